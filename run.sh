@@ -1,8 +1,32 @@
 #!/usr/bin/env bash
-# Builds a release build and starts the tool.
+# Builds a release build and starts the tool, with the companion library signed by the development signer beside it.
+# Unless the tool's settings file already names a cloud ([Cloud] SignInApi), the test cloud is started first on
+# 127.0.0.1 with a demo account, whose user name and password are printed, and the tool is pointed at it.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQRV_TESTS=OFF -DQRV_BENCH=OFF >/dev/null
-cmake --build build-release --target quorvane-configuration-tool
-exec build-release/src/app/quorvane-configuration-tool "$@"
+build=build-release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQRV_TESTS=ON -DQRV_BENCH=OFF >/dev/null
+cmake --build "$build" --target quorvane-configuration-tool kvnet_signed qrv_test_cloud
+tool=$build/src/app/quorvane-configuration-tool
+settings=${QUORVANE_CONFIG:-$build/src/app/quorvane.ini}
+
+if grep -Eq '^[[:space:]]*SignInApi[[:space:]]*=[[:space:]]*[^[:space:]]' "$settings" 2>/dev/null; then
+    exec "$tool" "$@"
+fi
+
+demo=$build/test-cloud
+mkdir -p "$demo"
+rm -f "$demo/quorvane.ini" "$demo/cloud.txt"
+"$build/tests/fakes/qrv_test_cloud" --settings-from "$settings" --settings-out "$demo/quorvane.ini" \
+    >"$demo/cloud.txt" &
+cloud=$!
+trap 'kill "$cloud" 2>/dev/null || true' EXIT
+# The test cloud prints its address and the demo credentials once the tool's settings file is written.
+until [ -s "$demo/quorvane.ini" ] && [ "$(wc -l <"$demo/cloud.txt")" -ge 3 ]; do
+    kill -0 "$cloud" 2>/dev/null || { echo "the test cloud did not start" >&2; exit 1; }
+    sleep 0.1
+done
+echo "Signing in to the test cloud on this computer:"
+cat "$demo/cloud.txt"
+QUORVANE_CONFIG=$demo/quorvane.ini "$tool" "$@"

@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 // Ordered JSON model: object members keep their order and duplicates, numbers keep the text they were
@@ -12,7 +14,17 @@ class TJsonValue {
 public:
     enum class Kind : std::uint8_t { Null, False, True, Number, String, Array, Object };
 
-    TJsonValue() = default;
+    TJsonValue() noexcept : mNames() {}
+    // Copying and destroying walk the tree without recursion, so nesting depth is limited only by memory.
+    TJsonValue(const TJsonValue& aOther);
+    TJsonValue(TJsonValue&& aOther) noexcept : mItems(std::move(aOther.mItems)) { TakeContents(aOther); }
+    TJsonValue& operator=(TJsonValue aOther) noexcept;
+    ~TJsonValue() {
+        if (!mItems.empty())
+            DestroyItems();
+        DestroyContents();
+    }
+
     static TJsonValue MakeNull();
     static TJsonValue MakeBoolean(bool aValue);
     static TJsonValue MakeString(const QString& aText);
@@ -31,13 +43,14 @@ public:
     bool IsObject() const { return mKind == Kind::Object; }
 
     bool AsBoolean() const { return mKind == Kind::True; }
-    // String contents, or a number's text as written.
-    const QString& Text() const { return mText; }
+    // String contents, or a number's text as written; empty for the other kinds.
+    const QString& Text() const { return HasText() ? mText : mNoText; }
 
     // Array elements, or object member values (parallel to Names()).
     const std::vector<TJsonValue>& Items() const { return mItems; }
     std::vector<TJsonValue>& Items() { return mItems; }
-    const std::vector<QString>& Names() const { return mNames; }
+    // Member names; strings and numbers have none.
+    const std::vector<QString>& Names() const { return HasText() ? mNoNames : mNames; }
     int Count() const { return static_cast<int>(mItems.size()); }
 
     // The first member whose name equals aName exactly; nullptr when there is none or this is no object.
@@ -50,10 +63,36 @@ public:
 
 private:
     friend class TJsonModelBuilder;
-    Kind mKind = Kind::Null;
-    QString mText;
+    explicit TJsonValue(Kind aKind) noexcept : mNames(), mKind(aKind) {}
+    TJsonValue(Kind aKind, QString aText) noexcept : mText(std::move(aText)), mKind(aKind) {}
+
+    bool HasText() const { return mKind == Kind::Number || mKind == Kind::String; }
+    // Takes aOther's kind and text or names; aOther keeps its kind with an empty text or name list.
+    void TakeContents(TJsonValue& aOther) noexcept {
+        mKind = aOther.mKind;
+        if (HasText())
+            new (&mText) QString(std::move(aOther.mText));
+        else
+            new (&mNames) std::vector<QString>(std::move(aOther.mNames));
+    }
+    void DestroyContents() noexcept {
+        if (HasText())
+            mText.~QString();
+        else
+            mNames.~vector();
+    }
+    void DestroyItems() noexcept;
+
+    static const QString mNoText;
+    static const std::vector<QString> mNoNames;
+
+    // 56 bytes: a text and a name list are never needed together.
     std::vector<TJsonValue> mItems;
-    std::vector<QString> mNames;
+    union {
+        QString mText;
+        std::vector<QString> mNames;
+    };
+    Kind mKind = Kind::Null;
 };
 
 // Parses exactly one JSON value from UTF-8 text (validated; nesting depth limited only by memory; trailing

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "Unit_Quorvane2014CommunicationApi.h"
+#include "Unit_QuorvaneConfiguration2014Parts.h"
+#include "Unit_QuorvaneConfiguration2014Support.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QObject;
+class QTimer;
+class TDantroLogQueue;
+class THttpsWithCertCheckAsync;
+class TPipeClientServer;
+class TQuorvane2014LogFormOwner;
+class TQuorvaneConfiguration2014LoginForm;
+class TQuorvaneConfiguration2014SplashForm;
+class TQuorvaneConfiguration2014Translator;
+
+// The application controller: creates and owns every window and service of the running tool, and is the only
+// place where their requests become cloud calls, registry writes and window changes. Windows talk to it through
+// their events; it answers through their public operations. Main thread only.
+class TQuorvaneConfiguration2014 {
+public:
+    explicit TQuorvaneConfiguration2014(TQuorvaneConfiguration2014Parts aParts = {});
+    ~TQuorvaneConfiguration2014();
+    TQuorvaneConfiguration2014(const TQuorvaneConfiguration2014&) = delete;
+    TQuorvaneConfiguration2014& operator=(const TQuorvaneConfiguration2014&) = delete;
+
+    // Language, credentials, then the automatic sign-in or the sign-in form.
+    void Start();
+    // Sends the last log records, then stops taking pipe messages.
+    void Stop();
+    // A second start of the tool asks the running one to come to the front.
+    void ActivateApplication();
+
+private:
+    friend class TQuorvaneConfiguration2014Probe;
+
+    // Start-up, language and the message window.
+    void RefreshScriptsAndLanguage();
+    void MessageWindowProc(int aMessage);
+    QString Translate(QObject* aSender, const QString& aText);
+    QString Translated(const QString& aText) const;
+    quint16 GetCurrentLanguageId(QObject* aSender);
+    void ConfigurationFormSetCurrentLanguageId(QObject* aSender, quint16 aLanguageId);
+    QString GetDatasourceSummary(QObject* aSender, const QString& aType,
+                                 const TQuorvane2014CommunicationIdentifierValueRecordArray& aSettings);
+    void WizardFormLog(QObject* aSender, const QString& aText);
+    void LoginFormClearSignInData(QObject* aSender);
+
+    // Sign-in and the security token.
+    void RequestToken(QString& aReply, QString& aError);
+    bool SignIn();
+    void LoginFormSignIn(QObject* aSender);
+    void RenewToken();
+    void CheckSecurityToken();
+    // Whole seconds until the token expires, from the injected clock.
+    int SecurityTokenSecondsLeft() const;
+    void ApplyWhitelistedFingerprints();
+    void SignOut();
+    void ShowLoginForm(const QString& aState, quint32 aColor);
+
+    // The recognition list.
+    QString GetApiBaseUrl() const;
+    // "?userguid=...&tenantguid=..." of the signed-in user, each value percent-encoded.
+    QString UserQuery() const;
+    TQuorvane2014CommunicationEventReplicatorInfoRecord GetReplicatorInfoRecord(const QString& aReplicatorId) const;
+    void ApplyReplicatorList(const TQuorvane2014CommunicationEventReplicatorListResultRecord& aResult);
+    void SortReplicatorList();
+    void RequestReplicatorList();
+    void RequestReplicatorListAsync();
+    void ReplicatorListAnswered(const QString& aResponse);
+    void CheckScheduler(const QString& aReplicatorId);
+    void QueueLogRecord(TQuorvane2014CommunicationLogTypeEnum aSource, const QString& aText);
+
+    // The second timer.
+    void SecondTimerTimer();
+    void SecondTick();
+    void UpdateReplicatorListInterval(int aValue);
+    void RequestReplicatorProgress();
+    void ReplicatorProgressAnswered(const QString& aResponse);
+    void HttpsWithCertCheckAsyncResponse(QObject* aSender, int aIdentifier, const QString& aResponse,
+                                         const QString& aError);
+
+    std::unique_ptr<QObject> mMessageHandler;
+    std::unique_ptr<THttpsWithCertCheckAsync> mHttpsWithCertCheckAsync;
+    std::unique_ptr<TPipeClientServer> mPipeClientServer;
+    std::unique_ptr<IQuorvaneConfiguration2014DatasourcePool> mDatasourcePool;
+    std::unique_ptr<IZARNApi> mZARNApi;
+    std::unique_ptr<IScriptManager> mScriptManager;
+    std::unique_ptr<TQuorvaneConfiguration2014Translator> mTranslator;
+    std::unique_ptr<IQuorvaneConfiguration2014ConfigurationForm> mConfigurationForm;
+    std::unique_ptr<TQuorvaneConfiguration2014LoginForm> mLoginForm;
+    // The log window and the lines written before it first opens.
+    std::unique_ptr<TQuorvane2014LogFormOwner> mLogForm;
+    std::unique_ptr<TQuorvaneConfiguration2014SplashForm> mSplashForm;
+    std::unique_ptr<IQuorvaneConfiguration2014WizardForm> mWizardForm;
+    QString mSignInUsername;
+    QString mSignInPassword;
+    TQuorvane2014CommunicationEventGetTokenResultRecord mSignInResultRecord;
+    std::vector<TQuorvane2014CommunicationEventReplicatorInfoRecord> mReplicatorList;
+    double mSelvorTimeDifference = 0;
+    int mSelvorAsyncErrorCounter = 0;
+    TSelvorStateEnum mSelvorState = eSelvorStateNeverOk;
+    std::unique_ptr<QTimer> mSecondTimer;
+    int mSecondCounter = 0;
+    int mSecondsUntilCheckScheduler = -1;
+    QString mSecondsUntilCheckSchedulerIntegrationGuid;
+    int mSecondsUntilRequestReplicatorList = -1;
+    int mSecondsUntilRequestReplicatorProgress = -1;
+    bool mStoreDatasourceSettingsLocal = false;
+    std::unique_ptr<TDantroLogQueue> mDantroQueue;
+
+    // Where requests go and what time it is.
+    const TCompanionLibrary& mLibrary;
+    QString mSignInApi;
+    std::function<double()> mUtcNow;
+};

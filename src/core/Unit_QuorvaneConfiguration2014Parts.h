@@ -1,0 +1,131 @@
+#pragma once
+
+#include "Unit_FormSupport.h"
+#include "Unit_Quorvane2014CommunicationApi.h"
+#include "Unit_QuorvaneConfiguration2014Support.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QObject;
+class TCompanionLibrary;
+
+// What the controller asks of the windows and services it owns but that are built apart from it: the
+// configuration window, the recognition wizard, the data-source pool, the local-service codec and the script
+// catalogue. Each is reached only through the operations below; a part that a build does not have yet is absent
+// and the controller goes on without it.
+
+// Posted by the configuration window's sign-out action to the controller's message window.
+constexpr int WM_SIGN_OUT = 4024;
+
+// The configuration window's questions to the controller.
+struct TQuorvaneConfiguration2014ConfigurationFormEvents {
+    TNotifyEvent OnSelvorReset;
+    TGetCurrentLanguageIdEvent OnGetCurrentLanguageId;
+    TGetDatasourceSummaryEvent OnGetDatasourceSummary;
+    TGetSelvorStateEvent OnGetSelvorState;
+    TGetDateTimeEvent OnGetSelvorTimeDifference;
+    TGetIntegerEvent OnGetReplicatorCount;
+    TIntegerToStringEvent OnGetReplicatorId;
+    TStringToReplicatorInfoRecordEvent OnGetReplicatorInfoRecord;
+    TGetStringEvent OnGetSigninResultBetaVersions;
+    TGetStringEvent OnGetSigninResultCurrentVersion;
+    TGetStringEvent OnGetSigninResultCurrentVersionUpdateLink;
+    TGetStringEvent OnGetSigninResultEmail;
+    TGetStringEvent OnGetSigninResultTenantName;
+    TGetStringEvent OnGetSigninResultUserName;
+    TLangIdEvent OnSetCurrentLanguageId;
+    TStringToStringEvent OnTranslate;
+};
+
+// The configuration window: hidden until signed in, hidden again at sign-out; closing it ends the application.
+class IQuorvaneConfiguration2014ConfigurationForm {
+public:
+    virtual ~IQuorvaneConfiguration2014ConfigurationForm() = default;
+
+    virtual void SetEvents(const TQuorvaneConfiguration2014ConfigurationFormEvents& aEvents) = 0;
+    // The window that receives WM_SIGN_OUT; nullptr when it is gone.
+    virtual void SetMessageHandler(QObject* aMessageHandler) = 0;
+    // Once, after the events are set.
+    virtual void Initialize() = 0;
+    virtual void SetVisible(bool aVisible) = 0;
+    // Restored when minimised, then in front of the other windows.
+    virtual void BringToFront() = 0;
+    virtual void LanguageChanged() = 0;
+    virtual void StateSignedIn() = 0;
+    virtual void StateSignedOut() = 0;
+    virtual void ZARNStartGracePeriod() = 0;
+    virtual void SecondTick() = 0;
+    virtual void RepaintOpenClient() = 0;
+    virtual void RepaintReplicators() = 0;
+    // aScriptIndex -1: the recognition itself, no script.
+    virtual void SelectReplicator(const QString& aReplicatorId, int aScriptIndex) = 0;
+    virtual void SelvorStateChanged() = 0;
+    virtual QString SelectedReplicatorId() const = 0;
+    virtual int SelectedScriptIndex() const = 0;
+};
+
+// The recognition wizard's questions to the controller.
+struct TQuorvaneConfiguration2014WizardFormEvents {
+    TGetCurrentLanguageIdEvent OnGetCurrentLanguageId;
+    TGetDatasourceSummaryEvent OnGetDatasourceSummary;
+    TStringEvent OnLog;
+    TStringToStringEvent OnTranslate;
+};
+
+class IQuorvaneConfiguration2014WizardForm {
+public:
+    virtual ~IQuorvaneConfiguration2014WizardForm() = default;
+
+    virtual void SetEvents(const TQuorvaneConfiguration2014WizardFormEvents& aEvents) = 0;
+    virtual void LanguageChanged() = 0;
+    virtual void SecondTick() = 0;
+};
+
+// The table of data-source kinds.
+class IQuorvaneConfiguration2014DatasourcePool {
+public:
+    virtual ~IQuorvaneConfiguration2014DatasourcePool() = default;
+
+    virtual void SetOnTranslate(TStringToStringEvent aEvent) = 0;
+    // What a recognition of aType with aSettings reads from, for the user.
+    virtual QString GetDatasourceSummary(const QString& aType,
+                                         const TQuorvane2014CommunicationIdentifierValueRecordArray& aSettings) = 0;
+};
+
+// The local-service codec's progress states of the recognitions.
+class IZARNApi {
+public:
+    virtual ~IZARNApi() = default;
+
+    // Reads a reply of a recognition's progress address; true when it stored a running state.
+    virtual bool ProcessProgressUrl(const QString& aReply) = 0;
+    // Forgets the states of finished synchronisations (after every applied list).
+    virtual void ClearCompletedMessages() = 0;
+};
+
+// The catalogue of predefined scripts.
+class IScriptManager {
+public:
+    virtual ~IScriptManager() = default;
+
+    // Rebuilds the catalogue from aBaseFolder with captions in aLanguageId.
+    virtual void ReadScripts(const QString& aBaseFolder, quint16 aLanguageId) = 0;
+};
+
+// Where the controller's outside world comes from. Empty members take the program's own: the companion library
+// beside the program, the sign-in address of the installation settings, the system clock, the plain signed-in
+// window in place of the configuration window, and no wizard, pool, codec or script catalogue.
+struct TQuorvaneConfiguration2014Parts {
+    const TCompanionLibrary* Library = nullptr;
+    QString SignInApi;
+    // UTC now, in days since 1899-12-30.
+    std::function<double()> UtcNow;
+    std::function<std::unique_ptr<IQuorvaneConfiguration2014ConfigurationForm>()> CreateConfigurationForm;
+    std::function<std::unique_ptr<IQuorvaneConfiguration2014DatasourcePool>()> CreateDatasourcePool;
+    std::function<std::unique_ptr<IZARNApi>()> CreateZARNApi;
+    std::function<std::unique_ptr<IScriptManager>()> CreateScriptManager;
+    std::function<std::unique_ptr<IQuorvaneConfiguration2014WizardForm>()> CreateWizardForm;
+};

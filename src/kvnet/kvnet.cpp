@@ -1,0 +1,468 @@
+#include "kvnet.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// Replies are held in memory and handed over as one text; anything larger is refused rather than exhausting memory.
+constexpr std::size_t cMaxReplySize = std::size_t(64) << 20;
+constexpr long cMaxRedirects = 5;
+
+struct TReply {
+    THttpsWithCertCheckResponseStatusEnum Status = eHttpsWithCertCheckResponseStatusUnknownError;
+    long Code = 0;
+    std::string Body; // UTF-8
+};
+
+enum class TAuth { None, Basic, Bearer };
+
+struct TRequest {
+    const char* Method = "GET";
+    const char16_t* Url = nullptr;
+    const char16_t* Body = nullptr; // null: no body is sent
+    const char16_t* ContentType = nullptr;
+    TAuth Auth = TAuth::None;
+    const char16_t* Credential = nullptr; // user name or bearer token
+    const char16_t* Password = nullptr;
+    const char16_t* Destination = nullptr; // downloads only
+    std::int32_t Timeout = 0;
+};
+
+std::mutex gCaBundleLock;
+std::string gCaBundle;
+std::once_flag gCurlInitialised;
+
+void AppendUtf8(std::string& aText, char32_t aCodePoint) {
+    if (aCodePoint < 0x80) {
+        aText += static_cast<char>(aCodePoint);
+    } else if (aCodePoint < 0x800) {
+        aText += static_cast<char>(0xC0 | (aCodePoint >> 6));
+        aText += static_cast<char>(0x80 | (aCodePoint & 0x3F));
+    } else if (aCodePoint < 0x10000) {
+        aText += static_cast<char>(0xE0 | (aCodePoint >> 12));
+        aText += static_cast<char>(0x80 | ((aCodePoint >> 6) & 0x3F));
+        aText += static_cast<char>(0x80 | (aCodePoint & 0x3F));
+    } else {
+        aText += static_cast<char>(0xF0 | (aCodePoint >> 18));
+        aText += static_cast<char>(0x80 | ((aCodePoint >> 12) & 0x3F));
+        aText += static_cast<char>(0x80 | ((aCodePoint >> 6) & 0x3F));
+        aText += static_cast<char>(0x80 | (aCodePoint & 0x3F));
+    }
+}
+
+// A lone surrogate becomes U+FFFD.
+std::string Utf8(const char16_t* aText) {
+    std::string text;
+    for (const char16_t* unit = aText; unit != nullptr && *unit != 0; ++unit) {
+        char32_t codePoint = *unit;
+        if (codePoint >= 0xD800 && codePoint <= 0xDBFF && unit[1] >= 0xDC00 && unit[1] <= 0xDFFF) {
+            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (unit[1] - 0xDC00);
+            ++unit;
+        } else if (codePoint >= 0xD800 && codePoint <= 0xDFFF) {
+            codePoint = 0xFFFD;
+        }
+        AppendUtf8(text, codePoint);
+    }
+    return text;
+}
+
+void AppendUtf16(std::u16string& aText, char32_t aCodePoint) {
+    if (aCodePoint < 0x10000) {
+        aText += static_cast<char16_t>(aCodePoint);
+    } else {
+        aText += static_cast<char16_t>(0xD800 + ((aCodePoint - 0x10000) >> 10));
+        aText += static_cast<char16_t>(0xDC00 + ((aCodePoint - 0x10000) & 0x3FF));
+    }
+}
+
+// Every byte that does not start a well-formed sequence becomes U+FFFD.
+std::u16string Utf16(const std::string& aText) {
+    std::u16string text;
+    text.reserve(aText.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(aText.data());
+    const std::size_t size = aText.size();
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char lead = bytes[i];
+        std::size_t length = 0;
+        char32_t codePoint = 0;
+        char32_t minimum = 0;
+        if (lead < 0x80) {
+            length = 1;
+            codePoint = lead;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            codePoint = lead & 0x1F;
+            minimum = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            codePoint = lead & 0x0F;
+            minimum = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            codePoint = lead & 0x07;
+            minimum = 0x10000;
+        }
+        bool valid = length != 0 && i + length <= size;
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            valid = (bytes[i + k] & 0xC0) == 0x80;
+            codePoint = (codePoint << 6) | (bytes[i + k] & 0x3F);
+        }
+        valid = valid && codePoint >= minimum && codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
+        AppendUtf16(text, valid ? codePoint : 0xFFFD);
+        i += valid ? length : 1;
+    }
+    return text;
+}
+
+std::u16string JsonString(const std::u16string& aText) {
+    static const char16_t* const cHex = u"0123456789ABCDEF";
+    std::u16string json = u"\"";
+    for (const char16_t unit : aText) {
+        switch (unit) {
+        case u'"':
+            json += u"\\\"";
+            break;
+        case u'\\':
+            json += u"\\\\";
+            break;
+        case u'\n':
+            json += u"\\n";
+            break;
+        case u'\r':
+            json += u"\\r";
+            break;
+        case u'\t':
+            json += u"\\t";
+            break;
+        default:
+            if (unit < 0x20) {
+                json += u"\\u00";
+                json += cHex[unit >> 4];
+                json += cHex[unit & 0xF];
+            } else {
+                json += unit;
+            }
+        }
+    }
+    return json + u"\"";
+}
+
+std::u16string Number(long aValue) {
+    const std::string digits = std::to_string(aValue);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+std::u16string ReplyJson(const TReply& aReply) {
+    return u"{\"ResponseStatus\":" + Number(aReply.Status) + u",\"ResponseCode\":" + Number(aReply.Code) +
+           u",\"ResponseBody\":" + JsonString(Utf16(aReply.Body)) + u"}";
+}
+
+THttpsWithCertCheckResponseStatusEnum StatusOf(CURLcode aResult) {
+    switch (aResult) {
+    case CURLE_OK:
+        return eHttpsWithCertCheckResponseStatusSuccess;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return eHttpsWithCertCheckResponseStatusNameResolutionFailure;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return eHttpsWithCertCheckResponseStatusProxyNameResolutionFailure;
+    case CURLE_COULDNT_CONNECT:
+        return eHttpsWithCertCheckResponseStatusConnectFailure;
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return eHttpsWithCertCheckResponseStatusReceiveFailure;
+    case CURLE_SEND_ERROR:
+        return eHttpsWithCertCheckResponseStatusSendFailure;
+    case CURLE_GOT_NOTHING:
+        return eHttpsWithCertCheckResponseStatusConnectionClosed;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return eHttpsWithCertCheckResponseStatusTrustFailure;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_USE_SSL_FAILED:
+        return eHttpsWithCertCheckResponseStatusSecureChannelFailure;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_BAD_CONTENT_ENCODING:
+        return eHttpsWithCertCheckResponseStatusServerProtocolViolation;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return eHttpsWithCertCheckResponseStatusProtocolError;
+    case CURLE_OPERATION_TIMEDOUT:
+        return eHttpsWithCertCheckResponseStatusTimeout;
+    case CURLE_FILESIZE_EXCEEDED:
+        return eHttpsWithCertCheckResponseStatusMessageLengthLimitExceeded;
+    default:
+        return eHttpsWithCertCheckResponseStatusUnknownError;
+    }
+}
+
+// A successful download goes to a new file beside the destination, which replaces the destination only at the end;
+// every other reply stays in memory.
+struct TSink {
+    CURL* Handle = nullptr;
+    int File = -1;
+    bool LimitExceeded = false;
+    std::string Memory;
+};
+
+bool IsSuccessCode(long aCode) {
+    return aCode >= 200 && aCode <= 299;
+}
+
+std::size_t Receive(char* aData, std::size_t aSize, std::size_t aCount, void* aSink) {
+    auto* sink = static_cast<TSink*>(aSink);
+    const std::size_t size = aSize * aCount;
+    long code = 0;
+    curl_easy_getinfo(sink->Handle, CURLINFO_RESPONSE_CODE, &code);
+    if (sink->File >= 0 && IsSuccessCode(code)) {
+        for (std::size_t written = 0; written < size;) {
+            const ssize_t count = ::write(sink->File, aData + written, size - written);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                return 0; // the transfer then ends with a write error
+            written += static_cast<std::size_t>(count);
+        }
+        return size;
+    }
+    if (sink->Memory.size() + size > cMaxReplySize) {
+        sink->LimitExceeded = true;
+        return 0;
+    }
+    sink->Memory.append(aData, size);
+    return size;
+}
+
+bool HasLineBreak(const std::string& aText) {
+    return aText.find_first_of("\r\n") != std::string::npos;
+}
+
+TReply Failure(THttpsWithCertCheckResponseStatusEnum aStatus, const std::string& aText) {
+    return TReply{aStatus, 0, aText};
+}
+
+// Creates the partial file of a download beside aDestination, with the permissions of a normally created file.
+int CreatePartialFile(const std::string& aDestination, std::string& aPartialPath) {
+    static std::atomic<unsigned> sCounter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        aPartialPath = aDestination + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(++sCounter);
+        const int fd = ::open(aPartialPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+TReply Perform(const TRequest& aRequest) {
+    std::call_once(gCurlInitialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    const std::string url = Utf8(aRequest.Url);
+    const std::string contentType = Utf8(aRequest.ContentType);
+    const std::string credential = Utf8(aRequest.Credential);
+    const std::string password = Utf8(aRequest.Password);
+    const std::string body = Utf8(aRequest.Body);
+    if (HasLineBreak(contentType) || (aRequest.Auth == TAuth::Bearer && HasLineBreak(credential)))
+        return Failure(eHttpsWithCertCheckResponseStatusUnknownError, "A header value contains a line break");
+
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
+    if (!handle)
+        return Failure(eHttpsWithCertCheckResponseStatusUnknownError, "The HTTP client could not be created");
+    CURL* curl = handle.get();
+    char error[CURL_ERROR_SIZE] = "";
+    TSink sink;
+    sink.Handle = curl;
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, cMaxRedirects);
+    // Peer and host verification are always on; no call of this library can turn them off.
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    {
+        const std::lock_guard<std::mutex> lock(gCaBundleLock);
+        if (!gCaBundle.empty()) {
+            curl_easy_setopt(curl, CURLOPT_CAINFO, gCaBundle.c_str());
+            // Only the named bundle is trusted, not also the system's certificate folder.
+            curl_easy_setopt(curl, CURLOPT_CAPATH, static_cast<char*>(nullptr));
+        }
+    }
+    if (aRequest.Timeout > 0)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(aRequest.Timeout));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Receive);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, curl_slist_free_all);
+    const std::string contentTypeHeader = "Content-Type:" + (contentType.empty() ? "" : " " + contentType);
+    for (const char* header : {contentTypeHeader.c_str(), "Expect:"})
+        headers.reset(curl_slist_append(headers.release(), header));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+
+    if (std::strcmp(aRequest.Method, "GET") != 0 && std::strcmp(aRequest.Method, "POST") != 0)
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, aRequest.Method);
+    if (aRequest.Body != nullptr) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    }
+    if (aRequest.Auth == TAuth::Basic) {
+        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+        curl_easy_setopt(curl, CURLOPT_USERNAME, credential.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+    } else if (aRequest.Auth == TAuth::Bearer) {
+        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BEARER);
+        curl_easy_setopt(curl, CURLOPT_XOAUTH2_BEARER, credential.c_str());
+    }
+
+    const std::string destination = Utf8(aRequest.Destination);
+    std::string partialPath;
+    if (aRequest.Destination != nullptr) {
+        if (destination.empty())
+            return Failure(eHttpsWithCertCheckResponseStatusUnknownError, "No destination file");
+        sink.File = CreatePartialFile(destination, partialPath);
+        if (sink.File < 0)
+            return Failure(eHttpsWithCertCheckResponseStatusUnknownError,
+                           "Cannot create " + destination + ": " + std::strerror(errno));
+    }
+
+    const CURLcode result = curl_easy_perform(curl);
+    TReply reply;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.Code);
+    if (result == CURLE_OK) {
+        reply.Status = IsSuccessCode(reply.Code) ? eHttpsWithCertCheckResponseStatusSuccess
+                                                 : eHttpsWithCertCheckResponseStatusProtocolError;
+        reply.Body = std::move(sink.Memory);
+    } else {
+        reply.Status =
+            sink.LimitExceeded ? eHttpsWithCertCheckResponseStatusMessageLengthLimitExceeded : StatusOf(result);
+        reply.Body = error[0] != 0 ? error : curl_easy_strerror(result);
+    }
+    if (sink.File >= 0) {
+        // Only a complete, successful download replaces the destination; anything else leaves it as it was.
+        if (reply.Status == eHttpsWithCertCheckResponseStatusSuccess &&
+            (::fsync(sink.File) != 0 || ::close(std::exchange(sink.File, -1)) != 0 ||
+             ::rename(partialPath.c_str(), destination.c_str()) != 0))
+            reply = Failure(eHttpsWithCertCheckResponseStatusUnknownError,
+                            "Cannot store " + destination + ": " + std::strerror(errno));
+        if (sink.File >= 0)
+            ::close(sink.File);
+        if (reply.Status != eHttpsWithCertCheckResponseStatusSuccess)
+            ::unlink(partialPath.c_str());
+    }
+    return reply;
+}
+
+// The reply text is kept per thread until that thread's next call. Nothing may escape into the C caller.
+const char16_t* Run(const TRequest& aRequest) noexcept {
+    try {
+        thread_local std::u16string sReply;
+        sReply = ReplyJson(Perform(aRequest));
+        return sReply.c_str();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+TRequest Request(const char* aMethod, const char16_t* aUrl, const char16_t* aBody, const char16_t* aContentType,
+                 std::int32_t aTimeout, TAuth aAuth = TAuth::None, const char16_t* aCredential = nullptr,
+                 const char16_t* aPassword = nullptr) {
+    TRequest request;
+    request.Method = aMethod;
+    request.Url = aUrl;
+    request.Body = aBody;
+    request.ContentType = aContentType;
+    request.Timeout = aTimeout;
+    request.Auth = aAuth;
+    request.Credential = aCredential;
+    request.Password = aPassword;
+    return request;
+}
+
+// Methods that send a body always send one, also when the caller passes no text.
+const char16_t* BodyOf(const char16_t* aBody) {
+    return aBody != nullptr ? aBody : u"";
+}
+
+} // namespace
+
+extern "C" {
+
+void KvnetSetTrustedCaBundle(const char16_t* aPath) {
+    try {
+        const std::string path = Utf8(aPath);
+        const std::lock_guard<std::mutex> lock(gCaBundleLock);
+        gCaBundle = path;
+    } catch (...) {
+        // Out of memory: the previous bundle stays; verification itself is never affected.
+    }
+}
+
+const char16_t* HttpGetNoAuth(const char16_t* aUrl, const char16_t* aContentType, std::int32_t aTimeout) {
+    return Run(Request("GET", aUrl, nullptr, aContentType, aTimeout));
+}
+const char16_t* HttpGetBasicAuth(const char16_t* aUrl, const char16_t* aUserName, const char16_t* aPassword,
+                                 const char16_t* aContentType, std::int32_t aTimeout) {
+    return Run(Request("GET", aUrl, nullptr, aContentType, aTimeout, TAuth::Basic, aUserName, aPassword));
+}
+const char16_t* HttpGetBearerAuth(const char16_t* aUrl, const char16_t* aToken, const char16_t* aContentType,
+                                  std::int32_t aTimeout) {
+    return Run(Request("GET", aUrl, nullptr, aContentType, aTimeout, TAuth::Bearer, aToken));
+}
+const char16_t* HttpPostNoAuth(const char16_t* aUrl, const char16_t* aBody, const char16_t* aContentType,
+                               std::int32_t aTimeout) {
+    return Run(Request("POST", aUrl, BodyOf(aBody), aContentType, aTimeout));
+}
+const char16_t* HttpPostBasicAuth(const char16_t* aUrl, const char16_t* aBody, const char16_t* aUserName,
+                                  const char16_t* aPassword, const char16_t* aContentType, std::int32_t aTimeout) {
+    return Run(Request("POST", aUrl, BodyOf(aBody), aContentType, aTimeout, TAuth::Basic, aUserName, aPassword));
+}
+const char16_t* HttpPostBearerAuth(const char16_t* aUrl, const char16_t* aBody, const char16_t* aToken,
+                                   const char16_t* aContentType, std::int32_t aTimeout) {
+    return Run(Request("POST", aUrl, BodyOf(aBody), aContentType, aTimeout, TAuth::Bearer, aToken));
+}
+const char16_t* HttpPutNoAuth(const char16_t* aUrl, const char16_t* aBody, const char16_t* aContentType,
+                              std::int32_t aTimeout) {
+    return Run(Request("PUT", aUrl, BodyOf(aBody), aContentType, aTimeout));
+}
+const char16_t* HttpPutBasicAuth(const char16_t* aUrl, const char16_t* aBody, const char16_t* aUserName,
+                                 const char16_t* aPassword, const char16_t* aContentType, std::int32_t aTimeout) {
+    return Run(Request("PUT", aUrl, BodyOf(aBody), aContentType, aTimeout, TAuth::Basic, aUserName, aPassword));
+}
+const char16_t* HttpPutBearerAuth(const char16_t* aUrl, const char16_t* aBody, const char16_t* aToken,
+                                  const char16_t* aContentType, std::int32_t aTimeout) {
+    return Run(Request("PUT", aUrl, BodyOf(aBody), aContentType, aTimeout, TAuth::Bearer, aToken));
+}
+const char16_t* HttpDeleteNoAuth(const char16_t* aUrl, const char16_t* aContentType, std::int32_t aTimeout) {
+    return Run(Request("DELETE", aUrl, nullptr, aContentType, aTimeout));
+}
+const char16_t* HttpDeleteBasicAuth(const char16_t* aUrl, const char16_t* aUserName, const char16_t* aPassword,
+                                    const char16_t* aContentType, std::int32_t aTimeout) {
+    return Run(Request("DELETE", aUrl, nullptr, aContentType, aTimeout, TAuth::Basic, aUserName, aPassword));
+}
+const char16_t* HttpDeleteBearerAuth(const char16_t* aUrl, const char16_t* aToken, const char16_t* aContentType,
+                                     std::int32_t aTimeout) {
+    return Run(Request("DELETE", aUrl, nullptr, aContentType, aTimeout, TAuth::Bearer, aToken));
+}
+const char16_t* HttpDownloadFile(const char16_t* aUrl, const char16_t* aDestination, std::int32_t aTimeout) {
+    TRequest request = Request("GET", aUrl, nullptr, nullptr, aTimeout);
+    request.Destination = aDestination != nullptr ? aDestination : u"";
+    return Run(request);
+}
+}

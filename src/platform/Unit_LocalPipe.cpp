@@ -1,0 +1,233 @@
+#include "Unit_LocalPipe.h"
+
+#include "Unit_ServiceTable.h"
+#include "Unit_StandInSettings.h"
+#include "Unit_SystemErrors.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+const QString cPipePrefix = QStringLiteral("\\\\.\\pipe\\");
+constexpr quint32 cErrorInvalidName = 123;
+constexpr quint32 cErrorOperationAborted = 995;
+constexpr int cBacklog = 255;
+
+bool FillAddress(const QByteArray& aPath, sockaddr_un& aAddress) {
+    aAddress = sockaddr_un{};
+    aAddress.sun_family = AF_UNIX;
+    if (static_cast<size_t>(aPath.size()) >= sizeof aAddress.sun_path)
+        return false;
+    std::memcpy(aAddress.sun_path, aPath.constData(), aPath.size());
+    return true;
+}
+
+// 0 when aPath is a directory of this user that nobody else may enter.
+quint32 EnsurePipeDirectory(const QByteArray& aPath) {
+    if (::mkdir(aPath.constData(), 0700) != 0 && errno != EEXIST)
+        return WindowsErrorFromErrno(errno);
+    struct stat status {};
+    if (::lstat(aPath.constData(), &status) != 0)
+        return WindowsErrorFromErrno(errno);
+    if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() || (status.st_mode & 077) != 0)
+        return cErrorAccessDenied;
+    return cErrorSuccess;
+}
+
+quint32 LastError() {
+    return WindowsErrorFromErrno(errno);
+}
+
+} // namespace
+
+QByteArray LocalPipeSocketPath(const QString& aPipePath) {
+    const QString name =
+        aPipePath.startsWith(cPipePrefix, Qt::CaseInsensitive) ? aPipePath.mid(cPipePrefix.size()) : aPipePath;
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
+        return {};
+    return QFile::encodeName(StandInSettings().PipeDirectory + QLatin1Char('/') + name);
+}
+
+bool IsAcceptedPipePeer(const TPipePeer& aPeer) {
+    return aPeer.UserId == ::geteuid() || IsServiceAccount(aPeer.UserId);
+}
+
+TLocalPipeConnection::~TLocalPipeConnection() {
+    ::close(mSocket);
+}
+
+bool TLocalPipeConnection::Peer(TPipePeer& aPeer) const {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(mSocket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return false;
+    aPeer.ProcessId = credentials.pid;
+    aPeer.UserId = credentials.uid;
+    return true;
+}
+
+TLocalPipeConnection::TReadResult TLocalPipeConnection::Read(char* aBuffer, qint64 aSize) {
+    TReadResult result;
+    while (result.Count < aSize) {
+        const ssize_t count = ::recv(mSocket, aBuffer + result.Count, aSize - result.Count, 0);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            if (result.Count == 0)
+                result.Error = LastError();
+            return result;
+        }
+        if (count == 0)
+            break;
+        result.Count += count;
+    }
+    if (result.Count == 0) {
+        result.Error = cErrorBrokenPipe;
+        return result;
+    }
+    if (result.Count == aSize) {
+        char next;
+        ssize_t count;
+        do
+            count = ::recv(mSocket, &next, 1, MSG_PEEK);
+        while (count < 0 && errno == EINTR);
+        result.MoreData = count > 0;
+    }
+    return result;
+}
+
+quint32 TLocalPipeConnection::Write(const QByteArray& aData, qint64& aWritten) {
+    aWritten = 0;
+    while (aWritten < aData.size()) {
+        const ssize_t count = ::send(mSocket, aData.constData() + aWritten, aData.size() - aWritten, MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return LastError();
+        aWritten += count;
+    }
+    return cErrorSuccess;
+}
+
+void TLocalPipeConnection::ShutdownWrite() {
+    ::shutdown(mSocket, SHUT_WR);
+}
+
+quint32 TLocalPipeConnection::ReadAnswer(qint64 aSize, QByteArray& aAnswer) {
+    aAnswer.resize(aSize);
+    const TReadResult result = Read(aAnswer.data(), aSize);
+    aAnswer.resize(result.Count);
+    return result.Error;
+}
+
+void TLocalPipeConnection::Interrupt() {
+    ::shutdown(mSocket, SHUT_RDWR);
+}
+
+quint32 ConnectLocalPipe(const QString& aPipePath, std::unique_ptr<TLocalPipeConnection>& aConnection) {
+    aConnection.reset();
+    const QByteArray path = LocalPipeSocketPath(aPipePath);
+    sockaddr_un address;
+    if (path.isEmpty())
+        return cErrorInvalidName;
+    if (!FillAddress(path, address))
+        return WindowsErrorFromErrno(ENAMETOOLONG);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (socket < 0)
+        return LastError();
+    auto connection = std::make_unique<TLocalPipeConnection>(socket);
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return LastError();
+    if (::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) & ~O_NONBLOCK) != 0)
+        return LastError();
+    aConnection = std::move(connection);
+    return cErrorSuccess;
+}
+
+TLocalPipeListener::TLocalPipeListener(const QString& aPipePath) : mSocketPath(LocalPipeSocketPath(aPipePath)) {
+    sockaddr_un address;
+    if (mSocketPath.isEmpty())
+        throw EOSError(cErrorInvalidName);
+    if (!FillAddress(mSocketPath, address))
+        throw EOSError(WindowsErrorFromErrno(ENAMETOOLONG));
+    if (const quint32 error = EnsurePipeDirectory(QFile::encodeName(StandInSettings().PipeDirectory)))
+        throw EOSError(error);
+    const QByteArray lockPath = mSocketPath + ".lock";
+    mLock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (mLock < 0)
+        throw EOSError(LastError());
+    if (::flock(mLock, LOCK_EX | LOCK_NB) != 0) {
+        const quint32 error = LastError();
+        ::close(mLock);
+        throw EOSError(error);
+    }
+    // Holding the lock, whatever socket is there was left behind.
+    ::unlink(mSocketPath.constData());
+    mSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (mSocket < 0 || ::bind(mSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(mSocketPath.constData(), 0600) != 0 || ::listen(mSocket, cBacklog) != 0) {
+        const quint32 error = LastError();
+        Close();
+        throw EOSError(error);
+    }
+}
+
+TLocalPipeListener::~TLocalPipeListener() {
+    Close();
+}
+
+void TLocalPipeListener::Close() {
+    if (mSocket >= 0) {
+        ::close(mSocket);
+        ::unlink(mSocketPath.constData());
+        mSocket = -1;
+    }
+    if (mLock >= 0) {
+        ::close(mLock);
+        mLock = -1;
+    }
+}
+
+quint32 TLocalPipeListener::Accept(std::unique_ptr<TLocalPipeConnection>& aConnection) {
+    int socket;
+    do
+        socket = ::accept4(mSocket, nullptr, nullptr, SOCK_CLOEXEC);
+    while (socket < 0 && errno == EINTR);
+    const quint32 error = socket < 0 ? LastError() : cErrorSuccess;
+    const std::lock_guard lock(mCurrentLock);
+    if (mInterrupted) {
+        if (socket >= 0)
+            ::close(socket);
+        return cErrorOperationAborted;
+    }
+    if (socket < 0)
+        return error;
+    aConnection = std::make_unique<TLocalPipeConnection>(socket);
+    mCurrent = aConnection.get();
+    return cErrorSuccess;
+}
+
+void TLocalPipeListener::Release(std::unique_ptr<TLocalPipeConnection>& aConnection) {
+    const std::lock_guard lock(mCurrentLock);
+    if (mCurrent == aConnection.get())
+        mCurrent = nullptr;
+    aConnection.reset();
+}
+
+void TLocalPipeListener::Interrupt() {
+    const std::lock_guard lock(mCurrentLock);
+    mInterrupted = true;
+    ::shutdown(mSocket, SHUT_RDWR);
+    if (mCurrent != nullptr)
+        mCurrent->Interrupt();
+}

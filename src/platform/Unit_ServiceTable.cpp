@@ -1,0 +1,106 @@
+#include "Unit_ServiceTable.h"
+
+#include "Unit_FileDescriptor.h"
+#include "Unit_ProcessInformation.h"
+#include "Unit_StandInSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 cMaxEntrySize = 65536;
+
+bool IsValidName(const QString& aName) {
+    static const QRegularExpression cName(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9_.-]*$"));
+    return cName.match(aName).hasMatch();
+}
+
+QString EntryPath(const QString& aName) {
+    return StandInSettings().ServiceTableDirectory + QLatin1Char('/') + aName + QStringLiteral(".json");
+}
+
+// Anyone who could write an entry could claim a signed program as the one behind his own process.
+std::optional<TServiceTableEntry> ReadTrustedEntry(const QString& aPath) {
+    const TFileDescriptor file(::open(QFile::encodeName(aPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status {};
+    if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    if ((status.st_uid != 0 && status.st_uid != ::geteuid()) || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return std::nullopt;
+    QByteArray content;
+    if (!ReadToEnd(file.Get(), cMaxEntrySize, content))
+        return std::nullopt;
+    const QJsonObject object = QJsonDocument::fromJson(content).object();
+    TServiceTableEntry entry;
+    entry.Name = object.value(QStringLiteral("Name")).toString();
+    entry.PathName = object.value(QStringLiteral("PathName")).toString();
+    entry.ProcessId = object.value(QStringLiteral("ProcessId")).toInteger();
+    entry.ProcessStartTime = object.value(QStringLiteral("ProcessStartTime")).toString().toULongLong();
+    if (entry.Name.isEmpty() || entry.ProcessId <= 0 || ProcessStartTime(entry.ProcessId) != entry.ProcessStartTime)
+        return std::nullopt;
+    return entry;
+}
+
+std::optional<TServiceTableEntry> FindEntry(const std::function<bool(const TServiceTableEntry&)>& aMatches) {
+    const QDir directory(StandInSettings().ServiceTableDirectory);
+    for (const QString& name : directory.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        const std::optional<TServiceTableEntry> entry = ReadTrustedEntry(directory.filePath(name));
+        if (entry && aMatches(*entry))
+            return entry;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool RegisterService(const QString& aName, const QString& aPathName) {
+    const std::optional<quint64> startTime = ProcessStartTime(::getpid());
+    if (!IsValidName(aName) || !startTime || !QDir().mkpath(StandInSettings().ServiceTableDirectory))
+        return false;
+    QJsonObject object;
+    object.insert(QStringLiteral("Name"), aName);
+    object.insert(QStringLiteral("PathName"), aPathName);
+    object.insert(QStringLiteral("ProcessId"), static_cast<qint64>(::getpid()));
+    object.insert(QStringLiteral("ProcessStartTime"), QString::number(*startTime));
+    QSaveFile file(EntryPath(aName));
+    return file.open(QIODevice::WriteOnly) &&
+           file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                               QFileDevice::ReadOther) &&
+           file.write(QJsonDocument(object).toJson()) >= 0 && file.commit();
+}
+
+void UnregisterService(const QString& aName) {
+    if (!IsValidName(aName))
+        return;
+    const std::optional<TServiceTableEntry> entry = ReadTrustedEntry(EntryPath(aName));
+    if (entry && entry->ProcessId == ::getpid())
+        QFile::remove(EntryPath(aName));
+}
+
+std::optional<TServiceTableEntry> ServiceOfProcess(qint64 aProcessId) {
+    return FindEntry([aProcessId](const TServiceTableEntry& aEntry) { return aEntry.ProcessId == aProcessId; });
+}
+
+bool IsServiceAccount(uid_t aUserId) {
+    return FindEntry([aUserId](const TServiceTableEntry& aEntry) { return ProcessUserId(aEntry.ProcessId) == aUserId; })
+        .has_value();
+}
+
+QString ServiceProgram(const QString& aPathName) {
+    const QString path = aPathName.trimmed();
+    if (path.startsWith(QLatin1Char('"'))) {
+        const qsizetype end = path.indexOf(QLatin1Char('"'), 1);
+        return end < 0 ? QString() : path.mid(1, end - 1);
+    }
+    return path.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+}

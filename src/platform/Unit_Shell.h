@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+// Stand-in for the shell. Opening a program file starts it directly with an argument vector (never a command line
+// for a shell to read); documents and addresses go to the opener of the installation settings. Special folders are
+// the XDG base and user directories.
+
+// Results of ShellOpen as the shell gives them: 32 and above is success, below is the error.
+constexpr int cShellErrorOutOfMemory = 0;
+constexpr int cShellErrorFileNotFound = 2;
+constexpr int cShellErrorPathNotFound = 3;
+constexpr int cShellErrorAccessDenied = 5;
+constexpr int cShellErrorNoAssociation = 31;
+constexpr int cShellOpened = 42;
+
+// Opens aFile (a program, document or address) with aParameters (for a program, split into arguments the way a
+// command line is) in aDirectory; aProcessId receives the started process.
+int ShellOpen(const QString& aFile, const QString& aParameters, const QString& aDirectory, qint64& aProcessId);
+
+// Waits at most aTimeout milliseconds until the process has settled into waiting (two samples apart) or has
+// ended; false on time-out.
+bool WaitForProcessIdle(qint64 aProcessId, int aTimeout);
+
+// Windows special-folder ids that have a counterpart here.
+constexpr int CSIDL_DESKTOP = 0x0000;
+constexpr int CSIDL_PERSONAL = 0x0005;
+constexpr int CSIDL_MYMUSIC = 0x000d;
+constexpr int CSIDL_MYVIDEO = 0x000e;
+constexpr int CSIDL_DESKTOPDIRECTORY = 0x0010;
+constexpr int CSIDL_APPDATA = 0x001a;
+constexpr int CSIDL_LOCAL_APPDATA = 0x001c;
+constexpr int CSIDL_INTERNET_CACHE = 0x0020;
+constexpr int CSIDL_MYPICTURES = 0x0027;
+constexpr int CSIDL_PROFILE = 0x0028;
+
+// The folder, made when it does not exist; empty for an id without counterpart or when it cannot be made.
+QString SpecialFolderPath(int aCsidl);

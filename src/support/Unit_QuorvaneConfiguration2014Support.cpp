@@ -1,0 +1,40 @@
+#include "Unit_QuorvaneConfiguration2014Support.h"
+
+const QStringList& ConfigurationStepNames() {
+    static const QStringList names = {"application",
+                                      "applicationdatasource",
+                                      "clientnotification",
+                                      "datasourcefields",
+                                      "datasourceinformation",
+                                      "datasourceoptions",
+                                      "datasourcesettings",
+                                      "datasourcetype",
+                                      "finish",
+                                      "scripts",
+                                      "scriptcsdparams",
+                                      "scriptfindapplication",
+                                      "scriptkeystrokes",
+                                      "scriptopenapplication",
+                                      "scriptopenwebpage",
+                                      "scripttype",
+                                      ""};
+    return names;
+}
+
+TQuorvane2014ConfigurationStepEnum ConfigurationStepFromName(const QString& aName) {
+    const qsizetype index = ConfigurationStepNames().indexOf(aName);
+    return index < 0 ? eQuorvane2014ConfigurationStepUndefined : static_cast<TQuorvane2014ConfigurationStepEnum>(index);
+}
+
+void InitApplicationDatasourceRecord(TQuorvane2014ConfigurationApplicationDatasourceRecord& aRecord) {
+    aRecord = {};
+}
+void InitApplicationRecord(TQuorvane2014ConfigurationApplicationRecord& aRecord) {
+    aRecord = {};
+}
+void InitScriptAvailabilityRecord(TScriptAvailabilityRecord& aRecord) {
+    aRecord = {};
+}
+void InitIntegrationProgressInfoRecord(TZARNIntegrationProgressInfoRecord& aRecord) {
+    aRecord = {};
+}

@@ -1,0 +1,160 @@
+#include "Unit_SystemHelpers.h"
+
+#include "Unit_ProcessInformation.h"
+#include "Unit_Registry.h"
+#include "Unit_ServiceTable.h"
+#include "Unit_Shell.h"
+#include "Unit_SystemInformation.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+int sArgumentCount = 0;
+char** sArguments = nullptr;
+
+// glibc hands every initialiser the program's own argument vector: the memory that /proc/PID/cmdline shows.
+void CaptureArguments(int aCount, char** aArguments, char**) {
+    sArgumentCount = aCount;
+    sArguments = aArguments;
+}
+[[gnu::section(".init_array"), gnu::used]] void (*sCaptureArguments)(int, char**, char**) = &CaptureArguments;
+
+const QString cUninstallKey = QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
+const QString cTelephonyLocationKey =
+    QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Telephony\\Locations\\Location1");
+// Switches whose value other local users must not read from the process list.
+const QString cSecretSwitch = QStringLiteral("password");
+constexpr int cIdleTimeout = 10000;
+
+std::mutex sCountryCodeLock;
+std::function<QString()> sCountryCodeLookup;
+
+QString CountryCodeOfLocale() {
+    static const std::pair<const char*, const char*> cCodes[] = {
+        {"NL", "31"},  {"BE", "32"}, {"DE", "49"},  {"FR", "33"}, {"GB", "44"},  {"IE", "353"},
+        {"LU", "352"}, {"AT", "43"}, {"CH", "41"},  {"ES", "34"}, {"IT", "39"},  {"DK", "45"},
+        {"SE", "46"},  {"NO", "47"}, {"FI", "358"}, {"PL", "48"}, {"PT", "351"}, {"US", "1"},
+        {"CA", "1"},   {"AU", "61"}, {"NZ", "64"},  {"ZA", "27"},
+    };
+    const QString territory = LocaleTerritory();
+    for (const auto& [country, code] : cCodes)
+        if (territory == QLatin1String(country))
+            return QString::fromLatin1(code);
+    return {};
+}
+
+} // namespace
+
+QString ServicePathOfProcess(qint64 aProcessId) {
+    const std::optional<TServiceTableEntry> service = ServiceOfProcess(aProcessId);
+    return service ? QString(service->PathName).remove(QLatin1Char('"')) : QString();
+}
+
+QString GetProcessImagePath(qint64 aProcessId) {
+    return ProcessImagePath(aProcessId);
+}
+
+void ReadOsVersionInfo(TOsVersionInfoEx& aInfo) {
+    const std::optional<TOsRelease> release = OsRelease();
+    if (!release)
+        return;
+    std::memset(&aInfo, 0, sizeof aInfo);
+    aInfo.dwOSVersionInfoSize = sizeof aInfo;
+    aInfo.dwMajorVersion = release->Major;
+    aInfo.dwMinorVersion = release->Minor;
+    aInfo.dwBuildNumber = release->Build;
+    const QString text = (release->Name + QLatin1Char(' ') + release->Release).left(127);
+    std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), aInfo.szCSDVersion);
+}
+
+QString GetLocalComputerName(const QString& aDefault) {
+    const QString name = HostName();
+    return name.isEmpty() ? aDefault : name;
+}
+
+QString GetLocalUserName(const QString& aDefault) {
+    const QString name = UserName();
+    return name.isEmpty() ? aDefault : name;
+}
+
+QString GetUninstallDisplayIcon(const QString& aUninstallKeyName) {
+    return RegistryReadString(TRegistryRoot::HKEY_LOCAL_MACHINE, cUninstallKey + aUninstallKeyName,
+                              QStringLiteral("DisplayIcon"))
+        .value_or(QString());
+}
+
+QString GetUninstallDisplayVersion(const QString& aUninstallKeyName) {
+    return RegistryReadString(TRegistryRoot::HKEY_LOCAL_MACHINE, cUninstallKey + aUninstallKeyName,
+                              QStringLiteral("DisplayVersion"))
+        .value_or(QString());
+}
+
+QString GetShellFolderPath(int aCsidl) {
+    return SpecialFolderPath(aCsidl);
+}
+
+int ShellOpenAndWaitForIdle(const QString& aFile, const QString& aParameters, qint64& aProcessId) {
+    aProcessId = 0;
+    const QString folder = QFileInfo(aFile).absolutePath();
+    qint64 processId = 0;
+    const int result = ShellOpen(aFile, aParameters, QDir(folder).exists() ? folder : QString(), processId);
+    if (result > 31) {
+        WaitForProcessIdle(processId, cIdleTimeout);
+        aProcessId = processId;
+    }
+    return result;
+}
+
+QString GetCommandLineValue(const QString& aName, const QString& aDefault, bool aCaseSensitive, bool aAllowPrefix) {
+    return GetCommandLineValueOf(sArgumentCount, sArguments, aName, aDefault, aCaseSensitive, aAllowPrefix);
+}
+
+QString GetCommandLineValueOf(int aCount, char** aArguments, const QString& aName, const QString& aDefault,
+                              bool aCaseSensitive, bool aAllowPrefix) {
+    const QString key = aCaseSensitive ? aName : aName.toLower();
+    for (int index = 1; index < aCount && aArguments[index] != nullptr && aArguments[index][0] != '\0'; ++index) {
+        const QString argument = QString::fromLocal8Bit(aArguments[index]);
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        const QString name =
+            equals < 0 ? QString() : (aCaseSensitive ? argument.left(equals) : argument.left(equals).toLower());
+        if (name.isEmpty() ||
+            (name != key && !(aAllowPrefix && (name == QLatin1Char('-') + key || name == QLatin1Char('/') + key))))
+            continue;
+        if (QString::compare(aName, cSecretSwitch, Qt::CaseInsensitive) == 0) {
+            char* value = std::strchr(aArguments[index], '=') + 1;
+            std::memset(value, 0, std::strlen(value));
+        }
+        return argument.mid(equals + 1);
+    }
+    return aDefault;
+}
+
+QString ReadTelephonyAreaCode() {
+    QString areaCode =
+        RegistryReadString(TRegistryRoot::HKEY_LOCAL_MACHINE, cTelephonyLocationKey, QStringLiteral("AreaCode"))
+            .value_or(QString());
+    qsizetype zeros = 0;
+    while (zeros < areaCode.size() && areaCode.at(zeros) == QLatin1Char('0'))
+        ++zeros;
+    return areaCode.mid(zeros);
+}
+
+QString GetDefaultCountryCode() {
+    const std::lock_guard lock(sCountryCodeLock);
+    return sCountryCodeLookup ? sCountryCodeLookup() : CountryCodeOfLocale();
+}
+
+void SetDefaultCountryCodeLookup(std::function<QString()> aLookup) {
+    const std::lock_guard lock(sCountryCodeLock);
+    sCountryCodeLookup = std::move(aLookup);
+}
+
+QByteArray CopyAnsiToBytes(const char* aText, int aCount) {
+    return QByteArray(aText, aCount + 1);
+}

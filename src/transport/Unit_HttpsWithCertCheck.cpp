@@ -1,0 +1,345 @@
+#include "Unit_HttpsWithCertCheck.h"
+
+#include "Unit_CodesignChecker.h"
+#include "Unit_InstallationSettings.h"
+#include "Unit_JsonModel.h"
+#include "Unit_LibraryLoader.h"
+#include "Unit_ProgramFolder.h"
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+namespace {
+
+const char* const cStatusTexts[] = {"Success",
+                                    "NameResolutionFailure",
+                                    "ConnectFailure",
+                                    "ReceiveFailure",
+                                    "SendFailure",
+                                    "PipelineFailure",
+                                    "RequestCanceled",
+                                    "ProtocolError",
+                                    "ConnectionClosed",
+                                    "TrustFailure",
+                                    "SecureChannelFailure",
+                                    "ServerProtocolViolation",
+                                    "KeepAliveFailure",
+                                    "Pending",
+                                    "Timeout",
+                                    "ProxyNameResolutionFailure",
+                                    "UnknownError",
+                                    "MessageLengthLimitExceeded",
+                                    "CacheEntryNotFound",
+                                    "RequestProhibitedByCachePolicy",
+                                    "RequestProhibitedByProxy"};
+constexpr int cLastStatus = eHttpsWithCertCheckResponseStatusRequestProhibitedByProxy;
+
+const std::pair<int, const char*> cResponseCodeTexts[] = {{100, "Continue"},
+                                                          {101, "Switching Protocols"},
+                                                          {200, "OK"},
+                                                          {201, "Created"},
+                                                          {202, "Accepted"},
+                                                          {203, "Non-Authoritative Information"},
+                                                          {204, "No Content"},
+                                                          {205, "Reset Content"},
+                                                          {206, "Partial Content"},
+                                                          {300, "Multiple Choices"},
+                                                          {301, "Moved Permanently"},
+                                                          {302, "Moved Temporarily"},
+                                                          {303, "See Other"},
+                                                          {304, "Not Modified"},
+                                                          {305, "Use Proxy"},
+                                                          {400, "Bad Request"},
+                                                          {401, "Unauthorized"},
+                                                          {402, "Payment Required"},
+                                                          {403, "Forbidden"},
+                                                          {404, "Not Found"},
+                                                          {405, "Method Not Allowed"},
+                                                          {406, "None Acceptable"},
+                                                          {407, "Proxy Authentication Required"},
+                                                          {408, "Request Timeout"},
+                                                          {409, "Conflict"},
+                                                          {410, "Gone"},
+                                                          {411, "Length Required"},
+                                                          {412, "Unless True"},
+                                                          {500, "Internal Server Error"},
+                                                          {501, "Not Implemented"},
+                                                          {502, "Bad Gateway"},
+                                                          {503, "Service Unavailable"},
+                                                          {504, "Gateway Timeout"}};
+
+// A reply object that cannot be read; the message ends up in the response body.
+struct TResponseReadError {
+    QString Message;
+};
+
+void ResetHttpsResponse(THttpsWithCertCheckResponse& aResponse) {
+    aResponse = THttpsWithCertCheckResponse();
+}
+
+void SetFailedResponse(THttpsWithCertCheckResponse& aResponse, const QString& aText) {
+    ResetHttpsResponse(aResponse);
+    aResponse.ResponseBody = aText;
+}
+
+void SetInvalidDllResponse(THttpsWithCertCheckResponse& aResponse) {
+    SetFailedResponse(aResponse, QStringLiteral("Invalid dll"));
+}
+
+void SetMarshalErrorResponse(THttpsWithCertCheckResponse& aResponse) {
+    SetFailedResponse(aResponse, QStringLiteral("Marshal error"));
+}
+
+void SetConnectionFailedResponse(THttpsWithCertCheckResponse& aResponse) {
+    SetFailedResponse(aResponse, QStringLiteral("Check your internet and firewall settings"));
+}
+
+// A missing or null member gives the default.
+int JsonIntOrDefault(const TJsonValue& aObject, const QString& aName, int aDefault) {
+    const TJsonValue* value = aObject.Find(aName);
+    if (value == nullptr || value->IsNull())
+        return aDefault;
+    bool isInteger = false;
+    const int number = value->IsNumber() ? value->Text().toInt(&isInteger) : 0;
+    if (!isInteger)
+        throw TResponseReadError{aName + QStringLiteral(" is not a whole number")};
+    return number;
+}
+
+QString JsonStringOrDefault(const TJsonValue& aObject, const QString& aName, const QString& aDefault) {
+    const TJsonValue* value = aObject.Find(aName);
+    if (value == nullptr || value->IsNull())
+        return aDefault;
+    if (!value->IsString())
+        throw TResponseReadError{aName + QStringLiteral(" is not a string")};
+    return value->Text();
+}
+
+const char16_t* Text(const QString& aText) {
+    return reinterpret_cast<const char16_t*>(aText.utf16());
+}
+
+template <typename TFunction> bool Resolve(const TLoadedLibrary& aLibrary, const char* aName, TFunction& aFunction) {
+    aFunction = reinterpret_cast<TFunction>(aLibrary.Symbol(aName));
+    return aFunction != nullptr;
+}
+
+// Runs one library call; aFailureContext, when given, is added to the text of a failure after its message.
+template <typename TCall>
+THttpsWithCertCheckResponse CallLibrary(const TCompanionLibrary& aLibrary, TCall aCall,
+                                        const std::optional<QString>& aFailureContext = std::nullopt) {
+    THttpsWithCertCheckResponse response;
+    if (!CompanionDllIsTrusted(aLibrary)) {
+        SetInvalidDllResponse(response);
+        return response;
+    }
+    try {
+        const char16_t* reply = aCall(aLibrary.Functions());
+        if (reply == nullptr)
+            SetMarshalErrorResponse(response);
+        else
+            response = ParseHttpsResponseJson(QString::fromUtf16(reply));
+    } catch (const std::exception& aFailure) {
+        SetConnectionFailedResponse(response);
+        if (aFailureContext)
+            response.ResponseBody += QStringLiteral(". ") + QString::fromLocal8Bit(aFailure.what()) + *aFailureContext;
+    }
+    return response;
+}
+
+} // namespace
+
+QString HttpsWithCertCheckResponseStatusText(THttpsWithCertCheckResponseStatusEnum aStatus) {
+    return aStatus >= 0 && aStatus <= cLastStatus ? QString::fromLatin1(cStatusTexts[aStatus]) : QString();
+}
+
+THttpsWithCertCheckResponse ParseHttpsResponseJson(const QString& aText) {
+    THttpsWithCertCheckResponse response;
+    if (aText.isEmpty())
+        return response;
+    TJsonValue reply;
+    if (!JsonParse(aText, reply)) {
+        response.ResponseBody = QStringLiteral("Invalid response: ") + aText;
+        return response;
+    }
+    try {
+        if (!reply.IsObject())
+            throw TResponseReadError{QStringLiteral("the reply is not a JSON object")};
+        const int status = JsonIntOrDefault(reply, QStringLiteral("ResponseStatus"), response.ResponseStatus);
+        if (status < 0 || status > cLastStatus)
+            throw TResponseReadError{
+                QStringLiteral("responseStatus out of THttpsWithCertCheckResponseStatusEnum range (%1)").arg(status)};
+        response.ResponseStatus = static_cast<THttpsWithCertCheckResponseStatusEnum>(status);
+        response.ResponseCode = JsonIntOrDefault(reply, QStringLiteral("ResponseCode"), 0);
+        response.ResponseBody = JsonStringOrDefault(reply, QStringLiteral("ResponseBody"), QString());
+    } catch (const TResponseReadError& aError) {
+        response.ResponseStatus = eHttpsWithCertCheckResponseStatusUnknownError;
+        response.ResponseBody = QStringLiteral("Error reading response: ") + aError.Message;
+    }
+    return response;
+}
+
+TCompanionLibrary::TCompanionLibrary(const QString& aPath) {
+    QByteArray image;
+    if (!ReadCodesignedFile(aPath, image)) {
+        mErrorText = aPath + QStringLiteral(" is not signed by an accepted signer");
+        return;
+    }
+    std::unique_ptr<TLoadedLibrary> library = TLoadedLibrary::LoadFromImage(image, mErrorText);
+    if (!library)
+        return;
+    TFunctions functions;
+    decltype(&KvnetSetTrustedCaBundle) setTrustedCaBundle = nullptr;
+    const bool complete = Resolve(*library, "HttpGetNoAuth", functions.GetNoAuth) &&
+                          Resolve(*library, "HttpGetBasicAuth", functions.GetBasicAuth) &&
+                          Resolve(*library, "HttpGetBearerAuth", functions.GetBearerAuth) &&
+                          Resolve(*library, "HttpPostNoAuth", functions.PostNoAuth) &&
+                          Resolve(*library, "HttpPostBasicAuth", functions.PostBasicAuth) &&
+                          Resolve(*library, "HttpPostBearerAuth", functions.PostBearerAuth) &&
+                          Resolve(*library, "HttpPutNoAuth", functions.PutNoAuth) &&
+                          Resolve(*library, "HttpPutBasicAuth", functions.PutBasicAuth) &&
+                          Resolve(*library, "HttpPutBearerAuth", functions.PutBearerAuth) &&
+                          Resolve(*library, "HttpDeleteNoAuth", functions.DeleteNoAuth) &&
+                          Resolve(*library, "HttpDeleteBasicAuth", functions.DeleteBasicAuth) &&
+                          Resolve(*library, "HttpDeleteBearerAuth", functions.DeleteBearerAuth) &&
+                          Resolve(*library, "HttpDownloadFile", functions.DownloadFile) &&
+                          Resolve(*library, "KvnetSetTrustedCaBundle", setTrustedCaBundle);
+    if (!complete) {
+        mErrorText = aPath + QStringLiteral(" lacks a function of the companion library");
+        return;
+    }
+    setTrustedCaBundle(Text(InstallationSettings().TrustedCaBundle));
+    mFunctions = functions;
+    mLibrary = std::move(library);
+}
+
+TCompanionLibrary::~TCompanionLibrary() = default;
+
+const TCompanionLibrary& TCompanionLibrary::Process() {
+    // Checked once per run by whichever thread comes first, the others wait for its answer; like a library the
+    // program was linked with, it stays loaded until the process ends.
+    static const TCompanionLibrary* const sLibrary =
+        new TCompanionLibrary(ProgramFolder() + QStringLiteral("/libkvnet.so"));
+    return *sLibrary;
+}
+
+bool CompanionDllIsTrusted(const TCompanionLibrary& aLibrary) {
+    return aLibrary.IsTrusted();
+}
+
+using TFunctions = TCompanionLibrary::TFunctions;
+
+THttpsWithCertCheckResponse THttpsWithCertCheck::GetNoAuth(const QString& aUrl, const QString& aContentType,
+                                                           int aTimeout, const TLibrary& aLibrary) {
+    return CallLibrary(aLibrary,
+                       [&](const TFunctions& aF) { return aF.GetNoAuth(Text(aUrl), Text(aContentType), aTimeout); });
+}
+
+THttpsWithCertCheckResponse THttpsWithCertCheck::GetBasicAuth(const QString& aUrl, const QString& aUserName,
+                                                              const QString& aPassword, const QString& aContentType,
+                                                              int aTimeout, const TLibrary& aLibrary) {
+    // The password never goes into the text.
+    const QString context =
+        QStringLiteral(" - url=") + aUrl + QStringLiteral(" un=") + aUserName + QStringLiteral(" ct=") + aContentType;
+    return CallLibrary(
+        aLibrary,
+        [&](const TFunctions& aF) {
+            return aF.GetBasicAuth(Text(aUrl), Text(aUserName), Text(aPassword), Text(aContentType), aTimeout);
+        },
+        context);
+}
+
+THttpsWithCertCheckResponse THttpsWithCertCheck::GetBearerAuth(const QString& aUrl, const QString& aToken,
+                                                               const QString& aContentType, int aTimeout,
+                                                               const TLibrary& aLibrary) {
+    return CallLibrary(aLibrary, [&](const TFunctions& aF) {
+        return aF.GetBearerAuth(Text(aUrl), Text(aToken), Text(aContentType), aTimeout);
+    });
+}
+
+THttpsWithCertCheckResponse THttpsWithCertCheck::PostNoAuth(const QString& aUrl, const QString& aBody,
+                                                            const QString& aContentType, int aTimeout,
+                                                            const TLibrary& aLibrary) {
+    return CallLibrary(aLibrary, [&](const TFunctions& aF) {
+        return aF.PostNoAuth(Text(aUrl), Text(aBody), Text(aContentType), aTimeout);
+    });
+}
+
+THttpsWithCertCheckResponse THttpsWithCertCheck::PostBasicAuth(const QString& aUrl, const QString& aBody,
+                                                               const QString& aUserName, const QString& aPassword,
+                                                               const QString& aContentType, int aTimeout,
+                                                               const TLibrary& aLibrary) {
+    return CallLibrary(aLibrary, [&](const TFunctions& aF) {
+        return aF.PostBasicAuth(Text(aUrl), Text(aBody), Text(aUserName), Text(aPassword), Text(aContentType),
+                                aTimeout);
+    });
+}
+
+THttpsWithCertCheckResponse THttpsWithCertCheck::PostBearerAuth(const QString& aUrl, const QString& aBody,
+                                                                const QString& aToken, const QString& aContentType,
+                                                                int aTimeout, const TLibrary& aLibrary) {
+    return CallLibrary(aLibrary, [&](const TFunctions& aF) {
+        return aF.PostBearerAuth(Text(aUrl), Text(aBody), Text(aToken), Text(aContentType), aTimeout);
+    });
+}
+
+THttpsWithCertCheckResponse THttpsWithCertCheck::PutNoAuth(const QString& aUrl, const QString& aBody,
+                                                           const QString& aContentType, int aTimeout,
+                                                           const TLibrary& aLibrary) {
+    return CallLibrary(aLibrary, [&](const TFunctions& aF) {
+        return aF.PutNoAuth(Text(aUrl), Text(aBody), Text(aContentType), aTimeout);
+    });
+}
+
+THttpsWithCertCheckResponse THttpsWithCertCheck::PutBasicAuth(const QString& aUrl, const QString& aBody,
+                                                              const QString& aUserName, const QString& aPassword,
+                                                              const QString& aContentType, int aTimeout,
+                                                              const TLibrary& aLibrary) {
+    return CallLibrary(aLibrary, [&](const TFunctions& aF) {
+        return aF.PutBasicAuth(Text(aUrl), Text(aBody), Text(aUserName), Text(aPassword), Text(aContentType), aTimeout);
+    });
+}
+
+THttpsWithCertCheckResponse THttpsWithCertCheck::PutBearerAuth(const QString& aUrl, const QString& aBody,
+                                                               const QString& aToken, const QString& aContentType,
+                                                               int aTimeout, const TLibrary& aLibrary) {
+    return CallLibrary(aLibrary, [&](const TFunctions& aF) {
+        return aF.PutBearerAuth(Text(aUrl), Text(aBody), Text(aToken), Text(aContentType), aTimeout);
+    });
+}
+
+THttpsWithCertCheckResponse THttpsWithCertCheck::DeleteNoAuth(const QString& aUrl, const QString& aContentType,
+                                                              int aTimeout, const TLibrary& aLibrary) {
+    return CallLibrary(aLibrary,
+                       [&](const TFunctions& aF) { return aF.DeleteNoAuth(Text(aUrl), Text(aContentType), aTimeout); });
+}
+
+THttpsWithCertCheckResponse THttpsWithCertCheck::DeleteBasicAuth(const QString& aUrl, const QString& aUserName,
+                                                                 const QString& aPassword, const QString& aContentType,
+                                                                 int aTimeout, const TLibrary& aLibrary) {
+    return CallLibrary(aLibrary, [&](const TFunctions& aF) {
+        return aF.DeleteBasicAuth(Text(aUrl), Text(aUserName), Text(aPassword), Text(aContentType), aTimeout);
+    });
+}
+
+THttpsWithCertCheckResponse THttpsWithCertCheck::DeleteBearerAuth(const QString& aUrl, const QString& aToken,
+                                                                  const QString& aContentType, int aTimeout,
+                                                                  const TLibrary& aLibrary) {
+    return CallLibrary(aLibrary, [&](const TFunctions& aF) {
+        return aF.DeleteBearerAuth(Text(aUrl), Text(aToken), Text(aContentType), aTimeout);
+    });
+}
+
+THttpsWithCertCheckResponse THttpsWithCertCheck::DownloadFile(const QString& aUrl, const QString& aDestination,
+                                                              int aTimeout, const TLibrary& aLibrary) {
+    return CallLibrary(aLibrary,
+                       [&](const TFunctions& aF) { return aF.DownloadFile(Text(aUrl), Text(aDestination), aTimeout); });
+}
+
+QString THttpsWithCertCheck::ResponseCodeText(int aCode) {
+    for (const auto& [code, text] : cResponseCodeTexts)
+        if (code == aCode)
+            return QString::fromLatin1(text);
+    return QString();
+}

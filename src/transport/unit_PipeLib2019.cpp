@@ -1,0 +1,285 @@
+#include "unit_PipeLib2019.h"
+
+#include "Unit_CodesignChecker.h"
+#include "Unit_ProcessInformation.h"
+#include "Unit_ServiceTable.h"
+#include "Unit_SystemErrors.h"
+
+#include <QCoreApplication>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QSysInfo>
+
+namespace {
+
+const QByteArray cAnswer = QByteArrayLiteral("\x01\x00\x00\x00");
+constexpr int cReadFailedPause = 1000;
+constexpr int cBusyPause = 1000;
+// The system's default wait of a pipe call for a busy pipe.
+constexpr int cDefaultWait = 50;
+
+QString ErrorText(quint32 aError) {
+    return QString::asprintf("Error 0x%08X: ", aError) + SysErrorMessage(aError);
+}
+
+// The bytes of aData in the encoding; for UTF-16 little endian on such a machine they are the text's own, not a copy,
+// and must not outlive it.
+QByteArray Encode(const QString& aData, QStringConverter::Encoding aEncoding) {
+    if (aEncoding == QStringConverter::Utf16LE && QSysInfo::ByteOrder == QSysInfo::LittleEndian)
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(aData.utf16()), aData.size() * 2);
+    QStringEncoder encoder(aEncoding);
+    return encoder.encode(aData);
+}
+
+// Connects; a busy pipe is tried once more after aBusyPause milliseconds.
+quint32 Connect(const QString& aPath, std::unique_ptr<TLocalPipeConnection>& aConnection, int aBusyPause) {
+    quint32 error = ConnectLocalPipe(aPath, aConnection);
+    if (error == cErrorPipeBusy && aBusyPause > 0) {
+        TDllSafeThread::Sleep(aBusyPause);
+        error = ConnectLocalPipe(aPath, aConnection);
+    }
+    return error;
+}
+
+// Connects and makes sure that nobody but this user or a service serves the pipe.
+quint32 OpenPipe(const QString& aPath, std::unique_ptr<TLocalPipeConnection>& aConnection, int aBusyPause) {
+    const quint32 error = Connect(aPath, aConnection, aBusyPause);
+    if (error != cErrorSuccess)
+        return error;
+    TPipePeer peer;
+    if (!aConnection->Peer(peer) || !IsAcceptedPipePeer(peer)) {
+        aConnection.reset();
+        return cErrorAccessDenied;
+    }
+    return cErrorSuccess;
+}
+
+// Writes the message and waits for the server's answer. A socket takes bytes even from a client whom the server
+// will never accept; only the answer shows that they arrived, so without it nothing counts as written.
+quint32 Write(TLocalPipeConnection& aConnection, const QByteArray& aBytes) {
+    qint64 written = 0;
+    const quint32 error = aConnection.Write(aBytes, written);
+    aConnection.ShutdownWrite();
+    QByteArray answer;
+    if (error != cErrorSuccess || aConnection.ReadAnswer(cAnswer.size(), answer) != cErrorSuccess || answer != cAnswer)
+        return 0;
+    return static_cast<quint32>(written);
+}
+
+} // namespace
+
+TPipeServerMessage::TPipeServerMessage(int aMessage, const QString& aText, quintptr aParameter)
+    : QEvent(static_cast<QEvent::Type>(aMessage)), mRecord(std::make_unique<TStringRecord>(TStringRecord{aText})),
+      mParameter(aParameter) {}
+
+// ---- Server thread -----------------------------------------------------------------------------------------
+
+TPipeServerThread::TPipeServerThread(QObject* aSyncWindowHandle, const QString& aPipePath,
+                                     std::unique_ptr<TLocalPipeListener> aPipeHandle,
+                                     QStringConverter::Encoding aEncoding)
+    : TDllSafeThread(true), mPipeHandle(std::move(aPipeHandle)), mPipePath(aPipePath),
+      mSyncWindowHandle(aSyncWindowHandle), mEncoding(aEncoding) {}
+
+TPipeServerThread::~TPipeServerThread() = default;
+
+void TPipeServerThread::TerminatedSet() {
+    mPipeHandle->Interrupt();
+}
+
+void TPipeServerThread::Post(int aMessage, const QString& aText, quintptr aParameter) const {
+    QCoreApplication::postEvent(mSyncWindowHandle, new TPipeServerMessage(aMessage, aText, aParameter));
+}
+
+void TPipeServerThread::Execute() {
+    try {
+        std::vector<char> buffer(cPipeInputBufferSize);
+        while (!Terminated()) {
+            std::unique_ptr<TLocalPipeConnection> connection;
+            const quint32 error = mPipeHandle->Accept(connection);
+            if (Terminated())
+                break;
+            if (error != cErrorSuccess)
+                throw EOSError(error);
+            ServeClient(connection, buffer);
+            mPipeHandle->Release(connection);
+        }
+    } catch (const std::exception& failure) {
+        Post(cPipeServerErrorMessage, QString::fromStdString(failure.what()));
+    }
+}
+
+void TPipeServerThread::ServeClient(std::unique_ptr<TLocalPipeConnection>& aConnection, std::vector<char>& aBuffer) {
+    TPipePeer peer;
+    const bool known = aConnection->Peer(peer);
+    if (Terminated())
+        return;
+    if (!known || !IsAcceptedPipePeer(peer)) {
+        Post(cPipeServerLogMessage,
+             QStringLiteral("Incoming connection refused: the account of process %1 is not accepted")
+                 .arg(peer.ProcessId));
+        return;
+    }
+    // One decoder for the whole message: a character may straddle two reads.
+    QStringDecoder decoder(mEncoding);
+    QString message;
+    TLocalPipeConnection::TReadResult read;
+    do {
+        read = aConnection->Read(aBuffer.data(), static_cast<qint64>(aBuffer.size()));
+        // A read cut short by Terminate is no failure, and holds part of a message at most.
+        if (Terminated())
+            return;
+        if (read.Count == 0) {
+            Post(cPipeServerLogMessage, QStringLiteral("Read failed. ") + ErrorText(read.Error));
+            Sleep(cReadFailedPause);
+            Post(cPipeServerErrorMessage, QStringLiteral("NumberOfBytesRead is too small; NumberOfBytesRead = 0"));
+            break;
+        }
+        const qsizetype size = message.size();
+        message.resize(size + decoder.requiredSpace(read.Count));
+        const QChar* end = decoder.appendToBuffer(message.data() + size, QByteArrayView(aBuffer.data(), read.Count));
+        message.truncate(end - message.constData());
+    } while (read.MoreData);
+    if (!message.isEmpty())
+        Post(cPipeServerDataMessage, message, static_cast<quintptr>(peer.ProcessId));
+    if (read.Count > 0) {
+        qint64 written = 0;
+        aConnection->Write(cAnswer, written); // a client that did not wait for the answer is no failure
+    }
+}
+
+// ---- Server ------------------------------------------------------------------------------------------------
+
+TPipeServer::TPipeServer(const QString& aPipePath, [[maybe_unused]] bool aDefaultWindowsSecurity,
+                         QStringConverter::Encoding aEncoding)
+    : mPipePath(aPipePath), mEncoding(aEncoding) {
+    StartServerThread();
+}
+
+TPipeServer::~TPipeServer() {
+    mPipeServerThread.reset();
+}
+
+void TPipeServer::StartServerThread() {
+    auto pipe = std::make_unique<TLocalPipeListener>(mPipePath);
+    mPipeServerThread = TDllSafeThread::Create<TPipeServerThread>(this, mPipePath, std::move(pipe), mEncoding);
+    mPipeServerThread->SetFreeOnTerminate(false);
+    mPipeServerThread->Start();
+}
+
+void TPipeServer::RestartServerThread(const QString& aMessage) {
+    const QString text = QStringLiteral("EXCEPTION in PIPESERVER. Message: ") + aMessage;
+    if (mLogEvent)
+        mLogEvent(this, text);
+    if (mExceptionEvent)
+        mExceptionEvent(this, text);
+    mPipeServerThread.reset();
+    StartServerThread();
+}
+
+bool TPipeServer::event(QEvent* aEvent) {
+    const int type = aEvent->type();
+    if (type != cPipeServerDataMessage && type != cPipeServerErrorMessage && type != cPipeServerLogMessage)
+        return QObject::event(aEvent);
+    const auto* message = static_cast<TPipeServerMessage*>(aEvent);
+    try {
+        if (type == cPipeServerDataMessage) {
+            if (mReceivedMessageEvent)
+                mReceivedMessageEvent(this, message->Record().Value, message->Parameter());
+        } else if (type == cPipeServerErrorMessage) {
+            RestartServerThread(message->Record().Value);
+        } else if (mLogEvent) {
+            mLogEvent(this, message->Record().Value);
+        }
+    } catch (const std::exception& failure) {
+        // The application's message handler reports what nobody caught; the message loop goes on.
+        qCritical("%s", failure.what());
+    }
+    return true;
+}
+
+// ---- Client ------------------------------------------------------------------------------------------------
+
+QString TProcessPathCache::Find(qint64 aProcessId, quint64 aStartTime) const {
+    const std::lock_guard lock(mLock);
+    return mPaths.value(QStringLiteral("%1@%2").arg(aProcessId).arg(aStartTime));
+}
+
+void TProcessPathCache::Store(qint64 aProcessId, quint64 aStartTime, const QString& aPath) {
+    const std::lock_guard lock(mLock);
+    mPaths.insert(QStringLiteral("%1@%2").arg(aProcessId).arg(aStartTime), aPath);
+}
+
+void TProcessPathCache::Clear() {
+    const std::lock_guard lock(mLock);
+    mPaths.clear();
+}
+
+TProcessPathCache& TPipeClient::ProcessServicePaths() {
+    static TProcessPathCache sCache;
+    return sCache;
+}
+
+void TPipeClient::ClearPipeClientProcessServicePaths() {
+    ProcessServicePaths().Clear();
+}
+
+void TPipeClient::SendData(const QString& aPath, const QString& aData) {
+    std::unique_ptr<TLocalPipeConnection> connection;
+    quint32 error = OpenPipe(aPath, connection, cDefaultWait);
+    if (error != cErrorSuccess)
+        throw EOSError(error);
+    qint64 written = 0;
+    error = connection->Write(Encode(aData, QStringConverter::Utf16LE), written);
+    connection->ShutdownWrite();
+    QByteArray answer;
+    if (error == cErrorSuccess)
+        error = connection->ReadAnswer(cAnswer.size(), answer);
+    if (error != cErrorSuccess)
+        throw EOSError(error);
+}
+
+bool TPipeClient::WriteData(const QString& aPath, const QString& aData) {
+    return WriteData(aPath, aData, QStringConverter::Utf16LE) > 0;
+}
+
+quint32 TPipeClient::WriteData(const QString& aPath, const QString& aData, QStringConverter::Encoding aEncoding) {
+    std::unique_ptr<TLocalPipeConnection> connection;
+    if (aData.isEmpty() || OpenPipe(aPath, connection, 0) != cErrorSuccess)
+        return 0;
+    return Write(*connection, Encode(aData, aEncoding));
+}
+
+quint32 TPipeClient::WriteDataCheckCertCompany(const QString& aPath, const QString& aData,
+                                               QStringConverter::Encoding aEncoding) {
+    if (aData.isEmpty())
+        throw EPipeError(QStringLiteral("Empty data"));
+    std::unique_ptr<TLocalPipeConnection> connection;
+    const quint32 error = Connect(aPath, connection, cBusyPause);
+    if (error != cErrorSuccess)
+        throw EPipeError(QStringLiteral("Unable to open pipe. ") + ErrorText(error));
+
+    TPipePeer peer;
+    if (!connection->Peer(peer) || peer.ProcessId == 0)
+        throw EPipeError(QStringLiteral("Unable to get NamedPipeServerProcessId for validation"));
+    if (!IsAcceptedPipePeer(peer))
+        throw EPipeError(QStringLiteral("The account of the pipe server is not accepted"));
+
+    const quint64 startTime = ProcessStartTime(peer.ProcessId).value_or(0);
+    QString path = ProcessServicePaths().Find(peer.ProcessId, startTime);
+    if (path.isEmpty()) {
+        // The configured path of a service may carry arguments: the program alone is what was signed.
+        const std::optional<TServiceTableEntry> service = ServiceOfProcess(peer.ProcessId);
+        path = service ? ServiceProgram(service->PathName) : QString();
+        if (path.isEmpty())
+            path = ProcessImagePath(peer.ProcessId);
+        if (!path.isEmpty())
+            ProcessServicePaths().Store(peer.ProcessId, startTime, path);
+    }
+    if (path.isEmpty())
+        throw EPipeError(QStringLiteral("Unable to get FileName from ProcessId for validation"));
+    if (!IsFileSignatureTrusted(path))
+        throw EPipeError(QStringLiteral("FileName was not codesigned"));
+    if (!IsAcceptedSignerName(FileSignerDisplayName(path)))
+        throw EPipeError(QStringLiteral("FileName was not codesigned with the right certificate"));
+    return Write(*connection, Encode(aData, aEncoding));
+}

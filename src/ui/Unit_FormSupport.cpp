@@ -1,0 +1,89 @@
+#include "Unit_FormSupport.h"
+
+#include "Unit_DialogService.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHash>
+#include <QMouseEvent>
+#include <QScreen>
+
+QColor WindowsColorToQColor(quint32 aColor) {
+    if ((aColor >> 24) != 0xFF)
+        return QColor(aColor & 0xFF, (aColor >> 8) & 0xFF, (aColor >> 16) & 0xFF);
+    // The Windows system colour indexes the brand and the forms use; the rest read as window text.
+    static const QHash<quint32, QPalette::ColorRole> systemColours = {
+        {5, QPalette::Base},             // COLOR_WINDOW
+        {13, QPalette::Highlight},       // COLOR_HIGHLIGHT
+        {14, QPalette::HighlightedText}, // COLOR_HIGHLIGHTTEXT
+        {15, QPalette::Button},          // COLOR_BTNFACE
+        {17, QPalette::PlaceholderText}, // COLOR_GRAYTEXT
+        {18, QPalette::ButtonText},      // COLOR_BTNTEXT
+        {26, QPalette::Link},            // COLOR_HOTLIGHT
+    };
+    return QApplication::palette().color(systemColours.value(aColor & 0xFF, QPalette::WindowText));
+}
+
+QString TranslateText(const TStringToStringEvent& aEvent, QObject* aSender, const QString& aText) {
+    return aEvent ? aEvent(aSender, aText) : aText;
+}
+
+QFont PixelFont(const QString& aFamily, int aPixelSize, bool aBold) {
+    QFont font(aFamily);
+    font.setPixelSize(aPixelSize);
+    font.setBold(aBold);
+    return font;
+}
+
+void CenterOnScreen(QWidget& aWidget) {
+    const QScreen* screen = aWidget.screen() ? aWidget.screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    QRect frame = aWidget.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    aWidget.move(frame.topLeft());
+}
+
+TStatusLine::TStatusLine(QWidget* aParent) : QLabel(aParent) {
+    // Cloud texts arrive here; they are never read as markup.
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void TStatusLine::ShowState(const QString& aText, quint32 aColor) {
+    const QFontMetrics metrics(font());
+    QString shown = aText;
+    mShortened = metrics.horizontalAdvance(aText) > width();
+    if (mShortened) {
+        const QString ellipsis = QStringLiteral("...");
+        while (!shown.isEmpty() && metrics.horizontalAdvance(shown + ellipsis) > width())
+            shown.chop(1);
+        shown += ellipsis;
+    }
+    mFullText = aText;
+    setText(shown);
+    // A tool tip reads markup, so the full text goes in escaped.
+    setToolTip(mShortened ? QStringLiteral("<p>%1</p>").arg(aText.toHtmlEscaped()) : QString());
+    QFont underlined = font();
+    underlined.setUnderline(mShortened);
+    setFont(underlined);
+    if (mShortened)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, WindowsColorToQColor(aColor));
+    setPalette(colours);
+    repaint();
+}
+
+void TStatusLine::mousePressEvent(QMouseEvent* aEvent) {
+    // The line is a panel of its own: a press on it does not drag the window.
+    aEvent->accept();
+}
+
+void TStatusLine::mouseReleaseEvent(QMouseEvent* aEvent) {
+    if (!mShortened || aEvent->button() != Qt::LeftButton || !rect().contains(aEvent->position().toPoint()))
+        return;
+    TDialogService::ShowMessage(window(), {eDialogInformation, window()->windowTitle(), mFullText});
+}

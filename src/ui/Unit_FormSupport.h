@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Unit_QuorvaneConfiguration2014Support.h"
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// A plain notification from a form to its owner.
+using TNotifyEvent = std::function<void(QObject* aSender)>;
+
+// Windows colour values ($00BBGGRR) as the forms are given them; clWhite is the one the controller names.
+inline constexpr quint32 clWhite = 0x00FFFFFF;
+
+// aColor as a Qt colour; a system colour (top byte $FF) is taken from the application's palette.
+QColor WindowsColorToQColor(quint32 aColor);
+
+// aText through a form's OnTranslate, unchanged when the event is not assigned.
+QString TranslateText(const TStringToStringEvent& aEvent, QObject* aSender, const QString& aText);
+
+// aFamily at aPixelSize pixels, as the forms are designed.
+QFont PixelFont(const QString& aFamily, int aPixelSize, bool aBold = false);
+
+// Places the top-level aWidget in the middle of its screen.
+void CenterOnScreen(QWidget& aWidget);
+
+// The status line of the sign-in forms: a text too wide for the line is shortened with "..." and then offers
+// the full text as hint and, on a click, in a message box.
+class TStatusLine : public QLabel {
+public:
+    explicit TStatusLine(QWidget* aParent);
+
+    void ShowState(const QString& aText, quint32 aColor);
+
+protected:
+    void mousePressEvent(QMouseEvent* aEvent) override;
+    void mouseReleaseEvent(QMouseEvent* aEvent) override;
+
+private:
+    QString mFullText;
+    bool mShortened = false;
+};

@@ -1,0 +1,73 @@
+#include "Unit_QuorvaneConfiguration2014SynchronizationInfoForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+#include <array>
+
+namespace {
+
+struct TSynchronizationInterval {
+    QStringView Value;
+    QStringView Caption;
+};
+
+const std::array<TSynchronizationInterval, 4> cSynchronizationIntervals = {{
+    {u"", u"Only synchronize manually"},
+    {u"hour", u"Automatic synchronization every hour"},
+    {u"day", u"Automatic synchronization every day"},
+    {u"week", u"Automatic synchronization every week"},
+}};
+constexpr int cDayItem = 2;
+
+} // namespace
+
+TQuorvane2014SynchronizationInfoForm::TQuorvane2014SynchronizationInfoForm()
+    : TSmallDialog(341, 120), mComboBoxSynchronization(new QComboBox(this)), mCheckBoxCloudSync(new QCheckBox(this)) {
+    setObjectName(QStringLiteral("Quorvane2014SynchronizationInfoForm"));
+    mComboBoxSynchronization->setObjectName(QStringLiteral("ComboBox_Synchronization"));
+    mComboBoxSynchronization->setGeometry(12, 14, 317, 24);
+    mCheckBoxCloudSync->setObjectName(QStringLiteral("CheckBox_CloudSync"));
+    mCheckBoxCloudSync->setGeometry(12, 48, 317, 22);
+    FillSynchronizationList();
+}
+
+void TQuorvane2014SynchronizationInfoForm::Initialize(bool aCloudSyncAvailable) {
+    TranslateCaptions(QStringLiteral("Synchronization"));
+    FillSynchronizationList();
+    mCheckBoxCloudSync->setText(Translate(QStringLiteral("Synchronize in the cloud")));
+    mCheckBoxCloudSync->setChecked(false);
+    mCheckBoxCloudSync->setHidden(!aCloudSyncAvailable);
+    SetClientHeight(aCloudSyncAvailable ? 120 : 92);
+}
+
+QString TQuorvane2014SynchronizationInfoForm::Synchronization() const {
+    const int item = mComboBoxSynchronization->currentIndex();
+    if (item < 0 || item >= static_cast<int>(cSynchronizationIntervals.size()))
+        return cSynchronizationIntervals[cDayItem].Value.toString();
+    return cSynchronizationIntervals[item].Value.toString();
+}
+
+void TQuorvane2014SynchronizationInfoForm::SetSynchronization(const QString& aSynchronization) {
+    int item = cDayItem;
+    for (size_t i = 0; i < cSynchronizationIntervals.size(); ++i)
+        if (cSynchronizationIntervals[i].Value == aSynchronization)
+            item = static_cast<int>(i);
+    mComboBoxSynchronization->setCurrentIndex(item);
+}
+
+bool TQuorvane2014SynchronizationInfoForm::CloudSync() const {
+    return !mCheckBoxCloudSync->isHidden() && mCheckBoxCloudSync->isChecked();
+}
+
+void TQuorvane2014SynchronizationInfoForm::SetCloudSync(bool aCloudSync) {
+    mCheckBoxCloudSync->setChecked(aCloudSync && !mCheckBoxCloudSync->isHidden());
+}
+
+void TQuorvane2014SynchronizationInfoForm::FillSynchronizationList() {
+    mComboBoxSynchronization->clear();
+    for (const TSynchronizationInterval& interval : cSynchronizationIntervals)
+        mComboBoxSynchronization->addItem(Translate(interval.Caption.toString()));
+    // A fresh list has no choice until one is written.
+    mComboBoxSynchronization->setCurrentIndex(-1);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Unit_QuorvaneConfiguration2014Parts.h"
+
+#include <QStringList>
+
+#include <stdexcept>
+
+// Recording stand-ins for the parts the controller owns, so a test sees what it asked of each.
+
+class TRecordingConfigurationForm : public IQuorvaneConfiguration2014ConfigurationForm {
+public:
+    void SetEvents(const TQuorvaneConfiguration2014ConfigurationFormEvents& aEvents) override { Events = aEvents; }
+    void SetMessageHandler(QObject* aMessageHandler) override { MessageHandler = aMessageHandler; }
+    void Initialize() override { Calls << QStringLiteral("Initialize"); }
+    void SetVisible(bool aVisible) override { Visible = aVisible; }
+    void BringToFront() override { Calls << QStringLiteral("BringToFront"); }
+    void LanguageChanged() override { Calls << QStringLiteral("LanguageChanged"); }
+    void StateSignedIn() override { Calls << QStringLiteral("StateSignedIn"); }
+    void StateSignedOut() override {
+        Calls << QStringLiteral("StateSignedOut");
+        Visible = false;
+    }
+    void ZARNStartGracePeriod() override { Calls << QStringLiteral("ZARNStartGracePeriod"); }
+    void SecondTick() override {
+        ++SecondTicks;
+        if (FailSecondTick)
+            throw std::runtime_error("second tick failed");
+    }
+    void RepaintOpenClient() override { Calls << QStringLiteral("RepaintOpenClient"); }
+    void RepaintReplicators() override { Calls << QStringLiteral("RepaintReplicators"); }
+    void SelectReplicator(const QString& aReplicatorId, int aScriptIndex) override {
+        Calls << QStringLiteral("SelectReplicator %1 %2").arg(aReplicatorId).arg(aScriptIndex);
+    }
+    void SelvorStateChanged() override { Calls << QStringLiteral("SelvorStateChanged"); }
+    QString SelectedReplicatorId() const override { return SelectedId; }
+    int SelectedScriptIndex() const override { return -1; }
+
+    TQuorvaneConfiguration2014ConfigurationFormEvents Events;
+    QObject* MessageHandler = nullptr;
+    bool Visible = false;
+    QStringList Calls;
+    int SecondTicks = 0;
+    bool FailSecondTick = false;
+    QString SelectedId;
+};
+
+class TRecordingWizardForm : public IQuorvaneConfiguration2014WizardForm {
+public:
+    void SetEvents(const TQuorvaneConfiguration2014WizardFormEvents& aEvents) override { Events = aEvents; }
+    void LanguageChanged() override { ++LanguageChanges; }
+    void SecondTick() override { ++SecondTicks; }
+
+    TQuorvaneConfiguration2014WizardFormEvents Events;
+    int LanguageChanges = 0;
+    int SecondTicks = 0;
+};
+
+class TRecordingZARNApi : public IZARNApi {
+public:
+    bool ProcessProgressUrl(const QString& aReply) override {
+        ProgressReplies << aReply;
+        return Running;
+    }
+    void ClearCompletedMessages() override { ++ClearedCompleted; }
+
+    bool Running = false;
+    QStringList ProgressReplies;
+    int ClearedCompleted = 0;
+};
+
+class TRecordingScriptManager : public IScriptManager {
+public:
+    void ReadScripts(const QString& aBaseFolder, quint16 aLanguageId) override {
+        Reads << QStringLiteral("%1 %2").arg(aBaseFolder).arg(aLanguageId);
+    }
+
+    QStringList Reads;
+};

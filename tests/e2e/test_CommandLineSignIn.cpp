@@ -1,0 +1,87 @@
+#include "../SignInTestSupport.h"
+#include "../platform/InstanceSocketHelpers.h"
+#include "TestCloud.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The built tool against the test cloud: its companion library is trusted through the development settings beside
+// it, the test cloud through the test installation's CA.
+class CommandLineSignInTest : public ::testing::TestWithParam<std::pair<const char*, const char*>> {
+protected:
+    static void SetUpTestSuite() {
+        TStandInTestInstallation::Get();
+        EnsureTestApplication<QCoreApplication>();
+    }
+
+    void SetUp() override {
+        mCloud.AddAccount(mAccount);
+        ForgetSignIn();
+        const QString toolSettings = QFileInfo(QStringLiteral(QRV_TOOL_PATH)).absolutePath() + "/quorvane.ini";
+        WriteToolSettings(TTestInstallation::Get().Folder() + "/quorvane.ini", mSettingsPath,
+                          TrustedBundleOf(toolSettings) + TTestInstallation::Get().Ca().Identity().CertificatePem(),
+                          mCloud.SignInApi());
+        QSettings(mSettingsPath, QSettings::IniFormat).setValue("Pipes/Directory", mFolder.path());
+    }
+
+    void TearDown() override {
+        mTool.kill();
+        mTool.waitForFinished();
+    }
+
+    void StartTool(const QStringList& aArguments) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QUORVANE_CONFIG", mSettingsPath);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        mTool.setProcessEnvironment(environment);
+        mTool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        mTool.start(QRV_TOOL_PATH, aArguments);
+        ASSERT_TRUE(mTool.waitForStarted());
+    }
+
+    std::vector<TTestCloudRequest> Requests(const QString& aPath) const {
+        std::vector<TTestCloudRequest> matching;
+        for (const TTestCloudRequest& request : mCloud.Requests())
+            if (request.Path == aPath)
+                matching.push_back(request);
+        return matching;
+    }
+
+    TTestCloud mCloud{TTestInstallation::Get().Server()};
+    TTestCloudAccount mAccount = TestAccount();
+    QTemporaryDir mFolder;
+    QString mSettingsPath = mFolder.filePath("quorvane.ini");
+    QProcess mTool;
+};
+
+TEST_P(CommandLineSignInTest, SignsInAtOnceWithOneExactTokenRequest) {
+    // Remembered credentials of someone else do not count when the command line names a user.
+    WriteSignInData({true, QStringLiteral("other@example.com"), QStringLiteral("stale")});
+    StartTool({QString::fromLatin1(GetParam().first) + mAccount.Username,
+               QString::fromLatin1(GetParam().second) + mAccount.Password});
+
+    // Signed in: the recognition list is asked for, which only a signed-in tool does.
+    ASSERT_TRUE(WaitFor([this] { return !Requests("/config/integration").empty(); }));
+    const std::vector<TTestCloudRequest> tokens = Requests("/signin/api/token");
+    ASSERT_EQ(tokens.size(), 1u);
+    EXPECT_EQ(tokens[0].Method, QStringLiteral("POST"));
+    EXPECT_EQ(tokens[0].Header("Authorization"), BasicAuthorization(mAccount));
+    EXPECT_EQ(tokens[0].Body.toStdString(), ExpectedTokenRequestBody());
+    EXPECT_EQ(mTool.state(), QProcess::Running);
+
+    TSignInFormData stored;
+    ReadSignInData(stored);
+    EXPECT_EQ(stored.Username, QStringLiteral("other@example.com"));
+}
+
+INSTANTIATE_TEST_SUITE_P(NameForms, CommandLineSignInTest,
+                         ::testing::Values(std::pair{"username=", "password="}, std::pair{"-username=", "/password="},
+                                           std::pair{"/UserName=", "-PASSWORD="}));
+
+} // namespace

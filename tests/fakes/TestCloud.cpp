@@ -1,0 +1,367 @@
+#include "TestCloud.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QUrlQuery>
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+QByteArray JsonText(const QJsonObject& aObject) {
+    return QJsonDocument(aObject).toJson(QJsonDocument::Compact);
+}
+
+TTestCloudReply JsonReply(int aStatus, const QJsonObject& aObject) {
+    TTestCloudReply reply;
+    reply.Status = aStatus;
+    reply.Body = JsonText(aObject);
+    return reply;
+}
+
+QString RandomHex(int aBytes) {
+    QByteArray bytes(aBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), aBytes / 4);
+    return QString::fromLatin1(bytes.toHex());
+}
+
+// The cloud's date-time text, in UTC.
+QString CloudTime(const QDateTime& aDateTime) {
+    return aDateTime.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+} // namespace
+
+struct TTestCloud::TState {
+    explicit TState(const TTestIdentity& aIdentity)
+        : Identity(aIdentity), Server(aIdentity.Certificate(), aIdentity.Key()) {}
+
+    TTestIdentity Identity;
+    httplib::SSLServer Server;
+    int Port = 0;
+    std::thread Listener;
+    mutable std::mutex Lock;
+    mutable std::condition_variable Changed;
+    bool Stopping = false;
+    std::vector<TTestCloudRequest> Received;
+    std::deque<TTestCloudReply> Replies;
+    std::vector<QByteArray> BulkLogBatches;
+    int BulkLogDelayMs = 0;
+    std::vector<TTestCloudAccount> Accounts;
+    TTestCloudTokenMode TokenMode = TTestCloudTokenMode::Accounts;
+    int TokenDelayMs = 0;
+    std::vector<QByteArray> Recognitions;
+    // Issued security tokens: the account's index and the token's end.
+    struct TIssuedToken {
+        std::size_t Account;
+        QDateTime Expires;
+    };
+    QHash<QString, TIssuedToken> Tokens;
+
+    QString Url(const QString& aPathAndQuery) const {
+        return QStringLiteral("https://127.0.0.1:%1").arg(Port) + aPathAndQuery;
+    }
+
+    // The sign-in API: Basic authentication by one of the accounts and a sign-in request as body.
+    TTestCloudReply Token(const TTestCloudRequest& aRequest) {
+        if (TokenMode == TTestCloudTokenMode::EmptyRefusal) {
+            TTestCloudReply reply;
+            reply.Status = 401;
+            return reply;
+        }
+        const QJsonDocument body = QJsonDocument::fromJson(aRequest.Body);
+        if (!body.isObject() || body.object().value(QStringLiteral("ApplicationType")).toString().isEmpty())
+            return JsonReply(400, {{QStringLiteral("Exception"), QStringLiteral("Invalid sign-in request")}});
+        const QString authorization = aRequest.Header(QStringLiteral("Authorization"));
+        const QString credentials = authorization.startsWith(QStringLiteral("Basic "))
+                                        ? QString::fromUtf8(QByteArray::fromBase64(authorization.mid(6).toLatin1()))
+                                        : QString();
+        const qsizetype colon = credentials.indexOf(u':');
+        const QString username = credentials.left(colon);
+        const QString password = colon < 0 ? QString() : credentials.mid(colon + 1);
+        for (std::size_t index = 0; index < Accounts.size(); ++index) {
+            const TTestCloudAccount& account = Accounts[index];
+            if (colon < 0 || account.Username.compare(username, Qt::CaseInsensitive) != 0 ||
+                account.Password != password)
+                continue;
+            QJsonObject result{{QStringLiteral("Email"), account.Username},
+                               {QStringLiteral("UserName"), account.UserName},
+                               {QStringLiteral("UserGuid"), account.UserGuid},
+                               {QStringLiteral("UserIsAdmin"), true},
+                               {QStringLiteral("TenantName"), account.TenantName},
+                               {QStringLiteral("TenantGuid"), account.TenantGuid},
+                               {QStringLiteral("CurrentVersion"), QStringLiteral("1.0.0")},
+                               {QStringLiteral("Host"), Url(QStringLiteral("/config/"))},
+                               {QStringLiteral("DantroHost"), Url(QStringLiteral("/dantro/"))},
+                               {QStringLiteral("ApiSettings"), account.ApiSettings},
+                               {QStringLiteral("WhitelistedFingerprints"), QJsonArray()}};
+            if (TokenMode == TTestCloudTokenMode::Accounts) {
+                const QString token = RandomHex(32);
+                const QDateTime expires = QDateTime::currentDateTimeUtc().addSecs(account.TokenLifetimeSeconds);
+                Tokens.insert(token, {index, expires});
+                result.insert(QStringLiteral("SecurityToken"), token);
+                result.insert(QStringLiteral("SessionCookie"), RandomHex(16));
+                result.insert(QStringLiteral("SecurityTokenExpirationTime"), CloudTime(expires));
+            }
+            return JsonReply(200, result);
+        }
+        return JsonReply(401, {{QStringLiteral("Exception"), QStringLiteral("Invalid user name or password")}});
+    }
+
+    // The configuration API's recognition list, for a valid token of the user and tenant asked for.
+    TTestCloudReply IntegrationList(const TTestCloudRequest& aRequest) {
+        const QString authorization = aRequest.Header(QStringLiteral("Authorization"));
+        const auto token = Tokens.constFind(authorization.mid(7));
+        if (!authorization.startsWith(QStringLiteral("Bearer ")) || token == Tokens.constEnd() ||
+            token->Expires < QDateTime::currentDateTimeUtc())
+            return JsonReply(
+                401, {{QStringLiteral("Message"), QStringLiteral("Authorization has been denied for this request.")}});
+        const TTestCloudAccount& account = Accounts[token->Account];
+        const QUrlQuery query(aRequest.Query);
+        if (query.queryItemValue(QStringLiteral("userguid"), QUrl::FullyDecoded) != account.UserGuid ||
+            query.queryItemValue(QStringLiteral("tenantguid"), QUrl::FullyDecoded) != account.TenantGuid)
+            return JsonReply(403, {{QStringLiteral("Message"), QStringLiteral("Unknown user or tenant")}});
+        QJsonArray records;
+        for (const QByteArray& recognition : Recognitions)
+            records.append(QJsonDocument::fromJson(recognition).object());
+        return JsonReply(200, {{QStringLiteral("InfoRecords"), records},
+                               {QStringLiteral("ServerTime"), CloudTime(QDateTime::currentDateTimeUtc())}});
+    }
+
+    void Handle(const httplib::Request& aRequest, httplib::Response& aResponse) {
+        TTestCloudRequest request;
+        request.Method = QString::fromStdString(aRequest.method);
+        request.Path = QString::fromStdString(aRequest.path);
+        const std::size_t question = aRequest.target.find('?');
+        if (question != std::string::npos)
+            request.Query = QString::fromStdString(aRequest.target.substr(question + 1));
+        for (const auto& [name, value] : aRequest.headers)
+            request.Headers.append({QString::fromStdString(name), QString::fromStdString(value)});
+        request.Body = QByteArray::fromStdString(aRequest.body);
+
+        TTestCloudReply reply;
+        reply.Status = 404;
+        reply.Body = "no reply scripted";
+        {
+            std::unique_lock<std::mutex> lock(Lock);
+            Received.push_back(request);
+            if (request.Method == QStringLiteral("POST") && request.Path.endsWith(QStringLiteral("/bulklog"))) {
+                // The log service takes any batch; its answer is never read.
+                BulkLogBatches.push_back(request.Body);
+                reply = TTestCloudReply();
+                reply.DelayMs = BulkLogDelayMs;
+            } else if (!Replies.empty()) {
+                reply = Replies.front();
+                Replies.pop_front();
+            } else if (request.Method == QStringLiteral("POST") &&
+                       request.Path.endsWith(QStringLiteral("/signin/api/token"))) {
+                reply = Token(request);
+                reply.DelayMs = TokenDelayMs;
+            } else if (request.Method == QStringLiteral("GET") &&
+                       request.Path.endsWith(QStringLiteral("/integration"))) {
+                reply = IntegrationList(request);
+            }
+            Changed.notify_all();
+            // A delay ends early when the server stops, so no test waits for a reply nobody reads.
+            Changed.wait_for(lock, std::chrono::milliseconds(reply.DelayMs), [this] { return Stopping; });
+        }
+        aResponse.status = reply.Status;
+        aResponse.set_content(reply.Body.toStdString(), reply.ContentType.toStdString());
+    }
+};
+
+QString TTestCloudRequest::Header(const QString& aName) const {
+    for (const auto& [name, value] : Headers)
+        if (name.compare(aName, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+TTestCloud::TTestCloud(const TTestIdentity& aServerIdentity) : mState(std::make_unique<TState>(aServerIdentity)) {
+    if (!mState->Server.is_valid())
+        throw std::runtime_error("test cloud: the TLS server could not be set up");
+    const auto handler = [state = mState.get()](const httplib::Request& aRequest, httplib::Response& aResponse) {
+        state->Handle(aRequest, aResponse);
+    };
+    mState->Server.Get(".*", handler);
+    mState->Server.Post(".*", handler);
+    mState->Server.Put(".*", handler);
+    mState->Server.Delete(".*", handler);
+    mState->Port = mState->Server.bind_to_any_port("127.0.0.1");
+    if (mState->Port <= 0)
+        throw std::runtime_error("test cloud: no port on 127.0.0.1");
+    mState->Listener = std::thread([state = mState.get()] { state->Server.listen_after_bind(); });
+    // The server ignores a stop before its loop runs, so a test that ends at once would wait for ever.
+    while (!mState->Server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TTestCloud::~TTestCloud() {
+    {
+        const std::lock_guard<std::mutex> lock(mState->Lock);
+        mState->Stopping = true;
+    }
+    mState->Changed.notify_all();
+    mState->Server.stop();
+    mState->Listener.join();
+}
+
+QString TTestCloud::Url(const QString& aPathAndQuery) const {
+    return mState->Url(aPathAndQuery);
+}
+
+QString TTestCloud::SignInApi() const {
+    return Url(QStringLiteral("/signin/api/"));
+}
+
+void TTestCloud::AddAccount(const TTestCloudAccount& aAccount) {
+    const std::lock_guard<std::mutex> lock(mState->Lock);
+    mState->Accounts.push_back(aAccount);
+}
+
+void TTestCloud::SetTokenMode(TTestCloudTokenMode aMode) {
+    const std::lock_guard<std::mutex> lock(mState->Lock);
+    mState->TokenMode = aMode;
+}
+
+void TTestCloud::SetTokenDelay(int aDelayMs) {
+    const std::lock_guard<std::mutex> lock(mState->Lock);
+    mState->TokenDelayMs = aDelayMs;
+}
+
+void TTestCloud::SetBulkLogDelay(int aDelayMs) {
+    const std::lock_guard<std::mutex> lock(mState->Lock);
+    mState->BulkLogDelayMs = aDelayMs;
+}
+
+void TTestCloud::SetRecognitions(const std::vector<QByteArray>& aRecognitions) {
+    const std::lock_guard<std::mutex> lock(mState->Lock);
+    mState->Recognitions = aRecognitions;
+}
+
+void TTestCloud::AddReply(const TTestCloudReply& aReply) {
+    const std::lock_guard<std::mutex> lock(mState->Lock);
+    mState->Replies.push_back(aReply);
+}
+
+std::vector<TTestCloudRequest> TTestCloud::Requests() const {
+    const std::lock_guard<std::mutex> lock(mState->Lock);
+    return mState->Received;
+}
+
+std::vector<QByteArray> TTestCloud::BulkLogBatches() const {
+    const std::lock_guard<std::mutex> lock(mState->Lock);
+    return mState->BulkLogBatches;
+}
+
+bool TTestCloud::WaitForRequests(std::size_t aCount, int aTimeoutMs) const {
+    std::unique_lock<std::mutex> lock(mState->Lock);
+    return mState->Changed.wait_for(lock, std::chrono::milliseconds(aTimeoutMs),
+                                    [&] { return mState->Received.size() >= aCount; });
+}
+
+std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QString& aThisUser) {
+    const QString synchronised = CloudTime(QDateTime::currentDateTimeUtc().addSecs(-3 * 3600));
+    const QJsonArray phoneAndName{QJsonObject{{QStringLiteral("FieldLabel"), QStringLiteral("Telephone")},
+                                              {QStringLiteral("Identifier"), QStringLiteral("Telephone")},
+                                              {QStringLiteral("FieldType"), QStringLiteral("Phone number")}},
+                                  QJsonObject{{QStringLiteral("FieldLabel"), QStringLiteral("Company")},
+                                              {QStringLiteral("Identifier"), QStringLiteral("Company")},
+                                              {QStringLiteral("FieldType"), QStringLiteral("Name")}}};
+    const QJsonObject numberSettings{{QStringLiteral("CountryCode"), QStringLiteral("31")},
+                                     {QStringLiteral("AreaCode"), QStringLiteral("20")}};
+    const QJsonObject workbook{
+        {QStringLiteral("ReplicatorId"), QStringLiteral("{3C9E61B2-7A45-4D1F-8E36-B0F2A9C4D518}")},
+        {QStringLiteral("ApplicationName"), QStringLiteral("Customer workbook")},
+        {QStringLiteral("Enabled"), true},
+        {QStringLiteral("AutoUpdateFlags"), QStringLiteral("day")},
+        {QStringLiteral("NumberSettings"), numberSettings},
+        {QStringLiteral("DatasourceType"), QStringLiteral("excel")},
+        {QStringLiteral("DatasourceFields"), phoneAndName},
+        {QStringLiteral("DatasourceSettings"),
+         QJsonObject{{QStringLiteral("Filename"), QStringLiteral("/srv/shared/customers.xlsx")},
+                     {QStringLiteral("Sheet"), QStringLiteral("Customers")}}},
+        {QStringLiteral("LastUpdateStarted"), synchronised},
+        {QStringLiteral("LastUpdateFinished"), synchronised},
+        {QStringLiteral("RecordCount"), 1250},
+        {QStringLiteral("CreatorComputerName"), aThisComputer},
+        {QStringLiteral("CreatorWindowsUserName"), aThisUser}};
+    const QJsonObject crm{
+        {QStringLiteral("ReplicatorId"), QStringLiteral("{D41A07C8-95E3-4B62-A1F9-6E8C2B3D7049}")},
+        {QStringLiteral("ApplicationName"), QStringLiteral("HubSpot CRM")},
+        {QStringLiteral("Enabled"), true},
+        {QStringLiteral("AutoUpdateFlags"), QStringLiteral("hour")},
+        {QStringLiteral("NumberSettings"), numberSettings},
+        {QStringLiteral("DatasourceType"), QStringLiteral("hubspot simple")},
+        {QStringLiteral("DatasourceFields"), phoneAndName},
+        {QStringLiteral("DatasourceSettings"), QJsonObject{{QStringLiteral("Source"), QStringLiteral("Cloud")}}},
+        {QStringLiteral("CloudSync"), true},
+        {QStringLiteral("LastUpdateStarted"), synchronised},
+        {QStringLiteral("LastUpdateFinished"), synchronised},
+        {QStringLiteral("RecordCount"), 8431},
+        {QStringLiteral("CreatorComputerName"), QStringLiteral("RECEPTION-PC")},
+        {QStringLiteral("CreatorWindowsUserName"), QStringLiteral("anna")}};
+    const QJsonObject odbc{
+        {QStringLiteral("ReplicatorId"), QStringLiteral("{7B2F94D0-1C68-4A3E-9D57-F3E0A6B81C25}")},
+        {QStringLiteral("ApplicationName"), QStringLiteral("old ERP import")},
+        {QStringLiteral("Enabled"), false},
+        {QStringLiteral("NumberSettings"), numberSettings},
+        {QStringLiteral("DatasourceType"), QStringLiteral("adodb")},
+        {QStringLiteral("DatasourceFields"), phoneAndName},
+        {QStringLiteral("DatasourceSettings"),
+         QJsonObject{{QStringLiteral("ConnectionString"), QStringLiteral("DSN=erp;UID=reader;PWD=reader-secret")}}},
+        {QStringLiteral("RecordCount"), 0},
+        {QStringLiteral("CreatorComputerName"), aThisComputer},
+        {QStringLiteral("CreatorWindowsUserName"), aThisUser}};
+    const QJsonObject scripts{
+        {QStringLiteral("ReplicatorId"), QStringLiteral("DefaultScripts")},
+        {QStringLiteral("ApplicationName"), QStringLiteral("Scripts")},
+        {QStringLiteral("Enabled"), true},
+        {QStringLiteral("DatasourceType"), QStringLiteral("none")},
+        {QStringLiteral("Scripts"),
+         QJsonArray{QJsonObject{
+             {QStringLiteral("Name"), QStringLiteral("Search the caller on the web")},
+             {QStringLiteral("ScriptType"), QStringLiteral("OpenWebPage")},
+             {QStringLiteral("WebPage"), QStringLiteral("https://www.example.com/search?q=%Caller number%")}}}},
+        {QStringLiteral("CreatorComputerName"), aThisComputer},
+        {QStringLiteral("CreatorWindowsUserName"), aThisUser}};
+    return {JsonText(workbook), JsonText(crm), JsonText(odbc), JsonText(scripts)};
+}
+
+void WriteToolSettings(const QString& aBasePath, const QString& aOutPath, const QByteArray& aTrustedPem,
+                       const QString& aSignInApi) {
+    const QString bundlePath = QFileInfo(aOutPath).absolutePath() + QStringLiteral("/trusted-ca-bundle.pem");
+    WriteTestFile(bundlePath, aTrustedPem);
+    const QSettings base(aBasePath, QSettings::IniFormat);
+    QFile::remove(aOutPath);
+    QSettings settings(aOutPath, QSettings::IniFormat);
+    for (const QString& key : base.allKeys())
+        settings.setValue(key, base.value(key));
+    settings.setValue(QStringLiteral("Tls/TrustedCaBundle"), bundlePath);
+    settings.setValue(QStringLiteral("Cloud/SignInApi"), aSignInApi);
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        throw std::runtime_error("test cloud: the tool's settings file cannot be written");
+}
+
+QByteArray TrustedBundleOf(const QString& aSettingsPath) {
+    const QSettings settings(aSettingsPath, QSettings::IniFormat);
+    QFile bundle(
+        settings.value(QStringLiteral("Tls/TrustedCaBundle"), QStringLiteral("/etc/ssl/certs/ca-certificates.crt"))
+            .toString());
+    return bundle.open(QIODevice::ReadOnly) ? bundle.readAll() + '\n' : QByteArray();
+}

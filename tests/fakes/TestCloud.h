@@ -1,0 +1,102 @@
+#pragma once
+
+#include "TestPki.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+// One request as the test cloud received it.
+struct TTestCloudRequest {
+    QString Method;
+    QString Path;
+    QString Query; // without the "?"
+    QList<QPair<QString, QString>> Headers;
+    QByteArray Body;
+
+    // The first header of that name (ignoring letter case); empty when there is none.
+    QString Header(const QString& aName) const;
+};
+
+// One scripted reply.
+struct TTestCloudReply {
+    int Status = 200;
+    QByteArray Body;
+    int DelayMs = 0; // before the reply is sent
+    QString ContentType = QStringLiteral("application/json");
+};
+
+// A user of the test cloud's sign-in API.
+struct TTestCloudAccount {
+    QString Username; // what the user signs in with: the e-mail address
+    QString Password;
+    QString UserName = QStringLiteral("Demo User");
+    QString UserGuid = QStringLiteral("{6F1C2A4E-3B7D-4E8A-9C21-5D0E7F3A1B62}");
+    QString TenantName = QStringLiteral("Demo Company");
+    QString TenantGuid = QStringLiteral("{A83E5B19-C2D4-4F6E-8B07-1E9D3C5A7F20}");
+    QString ApiSettings;
+    int TokenLifetimeSeconds = 3600;
+};
+
+// How the sign-in API answers a token request.
+enum class TTestCloudTokenMode {
+    Accounts,     // the known accounts sign in; anyone else is refused with an "Exception"
+    EmptyRefusal, // every request: 401 without a body
+    NoToken,      // every request: 200 with a result that carries no security token
+};
+
+// The test cloud: an HTTPS server on 127.0.0.1 with the given certificate. It records every request it receives and
+// answers them in order from the scripted replies. Endpoints it knows itself, when no scripted reply is waiting: the
+// log service's POST ".../bulklog", which keeps each batch (always, also before scripted replies); the sign-in API's
+// POST ".../signin/api/token" with Basic authentication; and the configuration API's GET ".../integration" with the
+// user's and tenant's guids and a token the sign-in API issued, answered with the recognitions set here. Anything
+// else answers 404 "no reply scripted".
+class TTestCloud {
+public:
+    explicit TTestCloud(const TTestIdentity& aServerIdentity);
+    ~TTestCloud();
+    TTestCloud(const TTestCloud&) = delete;
+    TTestCloud& operator=(const TTestCloud&) = delete;
+
+    // "https://127.0.0.1:PORT" followed by aPathAndQuery.
+    QString Url(const QString& aPathAndQuery = QStringLiteral("/")) const;
+
+    void AddReply(const TTestCloudReply& aReply);
+
+    void AddAccount(const TTestCloudAccount& aAccount);
+    void SetTokenMode(TTestCloudTokenMode aMode);
+    // Before every token answer.
+    void SetTokenDelay(int aDelayMs);
+    // Before every log batch's answer.
+    void SetBulkLogDelay(int aDelayMs);
+    // The "InfoRecords" of the recognition list: one JSON object per recognition.
+    void SetRecognitions(const std::vector<QByteArray>& aRecognitions);
+    // The address of the sign-in API, ending in "signin/api/".
+    QString SignInApi() const;
+
+    std::vector<TTestCloudRequest> Requests() const;
+    // The bodies of the log batches received, in order.
+    std::vector<QByteArray> BulkLogBatches() const;
+    // True when at least aCount requests have arrived within aTimeoutMs.
+    bool WaitForRequests(std::size_t aCount, int aTimeoutMs) const;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> mState;
+};
+
+// A few recognitions as a tenant has them: a workbook and a retired ODBC import made on aThisComputer by aThisUser,
+// a CRM synchronised in the cloud from another computer, and the scripts without a data source.
+std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QString& aThisUser);
+
+// Writes the tool a settings file at aOutPath: the entries of the settings file aBasePath, with the sign-in API at
+// aSignInApi and trusting exactly the certificates of aTrustedPem, which goes into a bundle file beside it.
+void WriteToolSettings(const QString& aBasePath, const QString& aOutPath, const QByteArray& aTrustedPem,
+                       const QString& aSignInApi);
+// The certificates that the settings file aPath trusts; empty when there are none to read.
+QByteArray TrustedBundleOf(const QString& aSettingsPath);

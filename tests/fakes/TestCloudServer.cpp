@@ -1,0 +1,87 @@
+// The test cloud as a program of its own, so that a person can try the tool without a cloud account: it serves
+// the sign-in API, the recognition list and the log service on 127.0.0.1 with one demo account and a few demo
+// recognitions, writes the tool a settings file that points at it, and runs until it is interrupted.
+
+#include "TestCloud.h"
+#include "TestPki.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QSysInfo>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+// A fresh password each run: the demo account has no built-in one.
+QString NewPassword() {
+    const QString alphabet = QStringLiteral("abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+    QString password;
+    for (int index = 0; index < 12; ++index)
+        password.append(alphabet.at(QRandomGenerator::system()->bounded(static_cast<int>(alphabet.size()))));
+    return password;
+}
+
+QString ThisUser() {
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry != nullptr ? QString::fromLocal8Bit(entry->pw_name) : QString();
+}
+
+} // namespace
+
+int main(int aArgc, char** aArgv) {
+    QCoreApplication application(aArgc, aArgv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Test cloud for trying the tool on this computer."));
+    const QCommandLineOption settingsFrom(QStringLiteral("settings-from"),
+                                          QStringLiteral("The tool's settings file to start from."),
+                                          QStringLiteral("file"));
+    const QCommandLineOption settingsOut(QStringLiteral("settings-out"),
+                                         QStringLiteral("The settings file to write for the tool."),
+                                         QStringLiteral("file"));
+    const QCommandLineOption username(QStringLiteral("username"), QStringLiteral("The demo account's user name."),
+                                      QStringLiteral("name"), QStringLiteral("demo@example.com"));
+    parser.addOptions({settingsFrom, settingsOut, username});
+    parser.addHelpOption();
+    parser.process(application);
+    if (!parser.isSet(settingsOut)) {
+        std::fputs("qrv_test_cloud: --settings-out is needed\n", stderr);
+        return 2;
+    }
+
+    // The listener thread must not take the signals that end the program.
+    sigset_t endSignals;
+    sigemptyset(&endSignals);
+    sigaddset(&endSignals, SIGINT);
+    sigaddset(&endSignals, SIGTERM);
+    sigaddset(&endSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+
+    try {
+        const TTestCertificateAuthority ca(QStringLiteral("Quorvane Test Cloud CA"));
+        TTestCloud cloud(ca.IssueServer(QStringLiteral("127.0.0.1")));
+        TTestCloudAccount account;
+        account.Username = parser.value(username);
+        account.Password = NewPassword();
+        cloud.AddAccount(account);
+        cloud.SetRecognitions(DemoRecognitions(QSysInfo::machineHostName(), ThisUser()));
+        WriteToolSettings(parser.value(settingsFrom), parser.value(settingsOut),
+                          TrustedBundleOf(parser.value(settingsFrom)) + ca.Identity().CertificatePem(),
+                          cloud.SignInApi());
+
+        std::printf("Test cloud:  %s\nUser name:   %s\nPassword:    %s\n", qPrintable(cloud.SignInApi()),
+                    qPrintable(account.Username), qPrintable(account.Password));
+        std::fflush(stdout);
+        int signal = 0;
+        sigwait(&endSignals, &signal);
+    } catch (const std::exception& aException) {
+        std::fprintf(stderr, "qrv_test_cloud: %s\n", aException.what());
+        return 1;
+    }
+    return 0;
+}

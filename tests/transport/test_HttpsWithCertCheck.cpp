@@ -1,0 +1,361 @@
+#include "CompanionLibraryCopies.h"
+#include "TestCloud.h"
+#include "Unit_CodeSignature.h"
+#include "Unit_CodesignChecker.h"
+#include "Unit_HttpsWithCertCheck.h"
+#include "Unit_InstallationSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr int cTimeout = 10000;
+const QString cJson = QStringLiteral("application/json");
+
+using THttps = THttpsWithCertCheck;
+using TCall = std::function<THttpsWithCertCheckResponse(const TCompanionLibrary&)>;
+
+// Every operation of the client against aUrl, with what the server must see: method, body, authorization.
+struct TOperation {
+    const char* Name;
+    TCall Call;
+    QString Method;
+    QByteArray Body;
+    QString Authorization;
+};
+
+std::vector<TOperation> Operations(const QString& aUrl, const QString& aDownloadPath) {
+    const QString body = QStringLiteral("{\"name\":\"Jürgen\"}");
+    const QByteArray utf8 = body.toUtf8();
+    const QString user = QStringLiteral("user@example.com");
+    const QString password = QStringLiteral("pässword");
+    const QString basic = QStringLiteral("Basic ") + QString::fromLatin1((user + ':' + password).toUtf8().toBase64());
+    const QString token = QStringLiteral("token-123");
+    const QString bearer = QStringLiteral("Bearer ") + token;
+    return {
+        {"GetNoAuth", [=](auto& aL) { return THttps::GetNoAuth(aUrl, cJson, cTimeout, aL); }, "GET", {}, {}},
+        {"GetBasicAuth",
+         [=](auto& aL) { return THttps::GetBasicAuth(aUrl, user, password, cJson, cTimeout, aL); },
+         "GET",
+         {},
+         basic},
+        {"GetBearerAuth",
+         [=](auto& aL) { return THttps::GetBearerAuth(aUrl, token, cJson, cTimeout, aL); },
+         "GET",
+         {},
+         bearer},
+        {"PostNoAuth", [=](auto& aL) { return THttps::PostNoAuth(aUrl, body, cJson, cTimeout, aL); }, "POST", utf8, {}},
+        {"PostBasicAuth",
+         [=](auto& aL) { return THttps::PostBasicAuth(aUrl, body, user, password, cJson, cTimeout, aL); }, "POST", utf8,
+         basic},
+        {"PostBearerAuth", [=](auto& aL) { return THttps::PostBearerAuth(aUrl, body, token, cJson, cTimeout, aL); },
+         "POST", utf8, bearer},
+        {"PutNoAuth", [=](auto& aL) { return THttps::PutNoAuth(aUrl, body, cJson, cTimeout, aL); }, "PUT", utf8, {}},
+        {"PutBasicAuth",
+         [=](auto& aL) { return THttps::PutBasicAuth(aUrl, body, user, password, cJson, cTimeout, aL); }, "PUT", utf8,
+         basic},
+        {"PutBearerAuth", [=](auto& aL) { return THttps::PutBearerAuth(aUrl, body, token, cJson, cTimeout, aL); },
+         "PUT", utf8, bearer},
+        {"DeleteNoAuth", [=](auto& aL) { return THttps::DeleteNoAuth(aUrl, cJson, cTimeout, aL); }, "DELETE", {}, {}},
+        {"DeleteBasicAuth",
+         [=](auto& aL) { return THttps::DeleteBasicAuth(aUrl, user, password, cJson, cTimeout, aL); },
+         "DELETE",
+         {},
+         basic},
+        {"DeleteBearerAuth",
+         [=](auto& aL) { return THttps::DeleteBearerAuth(aUrl, token, cJson, cTimeout, aL); },
+         "DELETE",
+         {},
+         bearer},
+        {"DownloadFile",
+         [=](auto& aL) { return THttps::DownloadFile(aUrl, aDownloadPath, cTimeout, aL); },
+         "GET",
+         {},
+         {}},
+    };
+}
+
+class HttpsWithCertCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Library().IsTrusted()) << Library().ErrorText().toStdString(); }
+
+    static const TCompanionLibrary& Library() { return TrustedCompanionLibrary(); }
+    QString DownloadPath() const { return mFolder.filePath(QStringLiteral("download.bin")); }
+
+    TTestCloud mCloud{TTestInstallation::Get().Server()};
+    QTemporaryDir mFolder;
+};
+
+void ExpectResponse(const THttpsWithCertCheckResponse& aResponse, THttpsWithCertCheckResponseStatusEnum aStatus,
+                    int aCode, const QString& aBody, const char* aCase = "") {
+    EXPECT_EQ(aResponse.ResponseStatus, aStatus) << aCase << ": " << aResponse.ResponseBody.toStdString();
+    EXPECT_EQ(aResponse.ResponseCode, aCode) << aCase;
+    EXPECT_EQ(aResponse.ResponseBody, aBody) << aCase;
+}
+
+TEST(HttpsResponseJsonTest, ReplyObjectsAreRead) {
+    const QString rangeError = QStringLiteral(
+        "Error reading response: responseStatus out of THttpsWithCertCheckResponseStatusEnum range (%1)");
+    const struct {
+        const char* Reply;
+        THttpsWithCertCheckResponseStatusEnum Status;
+        int Code;
+        QString Body;
+    } cases[] = {
+        {R"({"ResponseStatus":0,"ResponseCode":200,"ResponseBody":"x"})", eHttpsWithCertCheckResponseStatusSuccess, 200,
+         "x"},
+        {R"({"ResponseStatus":20,"ResponseCode":0,"ResponseBody":null})",
+         eHttpsWithCertCheckResponseStatusRequestProhibitedByProxy, 0, ""},
+        {R"({"ResponseStatus":25,"ResponseCode":200,"ResponseBody":"x"})",
+         eHttpsWithCertCheckResponseStatusUnknownError, 0, rangeError.arg(25)},
+        {R"({"ResponseStatus":-1})", eHttpsWithCertCheckResponseStatusUnknownError, 0, rangeError.arg(-1)},
+        {"timeout", eHttpsWithCertCheckResponseStatusUnknownError, 0, "Invalid response: timeout"},
+        {R"({"ResponseStatus":0} and more)", eHttpsWithCertCheckResponseStatusUnknownError, 0,
+         R"(Invalid response: {"ResponseStatus":0} and more)"},
+        {"", eHttpsWithCertCheckResponseStatusUnknownError, 0, ""},
+        {R"({"ResponseCode":404,"ResponseBody":"b"})", eHttpsWithCertCheckResponseStatusUnknownError, 404, "b"},
+        {R"({})", eHttpsWithCertCheckResponseStatusUnknownError, 0, ""},
+        {R"([0,200,"x"])", eHttpsWithCertCheckResponseStatusUnknownError, 0,
+         "Error reading response: the reply is not a JSON object"},
+        {R"({"ResponseStatus":"0"})", eHttpsWithCertCheckResponseStatusUnknownError, 0,
+         "Error reading response: ResponseStatus is not a whole number"},
+        {R"({"ResponseStatus":7,"ResponseCode":1.5})", eHttpsWithCertCheckResponseStatusUnknownError, 0,
+         "Error reading response: ResponseCode is not a whole number"},
+        {R"({"ResponseStatus":0,"ResponseCode":99999999999})", eHttpsWithCertCheckResponseStatusUnknownError, 0,
+         "Error reading response: ResponseCode is not a whole number"},
+        {R"({"ResponseStatus":0,"ResponseCode":200,"ResponseBody":5})", eHttpsWithCertCheckResponseStatusUnknownError,
+         200, "Error reading response: ResponseBody is not a string"},
+        {R"({"ResponseStatus":0,"ResponseBody":"first","ResponseBody":"second"})",
+         eHttpsWithCertCheckResponseStatusSuccess, 0, "first"},
+    };
+    for (const auto& testCase : cases)
+        ExpectResponse(ParseHttpsResponseJson(QString::fromUtf8(testCase.Reply)), testCase.Status, testCase.Code,
+                       testCase.Body, testCase.Reply);
+}
+
+TEST(HttpsResponseTextTest, ReasonAndStatusTexts) {
+    const struct {
+        int Code;
+        const char* Text;
+    } reasons[] = {{418, ""},
+                   {302, "Moved Temporarily"},
+                   {200, "OK"},
+                   {406, "None Acceptable"},
+                   {412, "Unless True"},
+                   {504, "Gateway Timeout"},
+                   {0, ""},
+                   {-1, ""}};
+    for (const auto& reason : reasons)
+        EXPECT_EQ(THttps::ResponseCodeText(reason.Code), QString::fromLatin1(reason.Text)) << reason.Code;
+    EXPECT_EQ(HttpsWithCertCheckResponseStatusText(eHttpsWithCertCheckResponseStatusSuccess), "Success");
+    EXPECT_EQ(HttpsWithCertCheckResponseStatusText(eHttpsWithCertCheckResponseStatusProtocolError), "ProtocolError");
+    EXPECT_EQ(HttpsWithCertCheckResponseStatusText(eHttpsWithCertCheckResponseStatusRequestProhibitedByProxy),
+              "RequestProhibitedByProxy");
+    EXPECT_EQ(HttpsWithCertCheckResponseStatusText(static_cast<THttpsWithCertCheckResponseStatusEnum>(21)), "");
+}
+
+TEST_F(HttpsWithCertCheckTest, EveryOperationSendsItsMethodBodyAndAuthorization) {
+    const std::vector<TOperation> operations =
+        Operations(mCloud.Url(QStringLiteral("/api/items?a=1&b=two")), DownloadPath());
+    for (std::size_t i = 0; i < operations.size(); ++i)
+        mCloud.AddReply({200, "reply " + QByteArray::number(int(i))});
+    for (std::size_t i = 0; i < operations.size(); ++i) {
+        const TOperation& operation = operations[i];
+        const QString reply = QStringLiteral("reply %1").arg(i);
+        const bool download = std::string(operation.Name) == "DownloadFile";
+        ExpectResponse(operation.Call(Library()), eHttpsWithCertCheckResponseStatusSuccess, 200,
+                       download ? QString() : reply, operation.Name);
+        const std::vector<TTestCloudRequest> requests = mCloud.Requests();
+        ASSERT_EQ(requests.size(), i + 1) << operation.Name;
+        const TTestCloudRequest& request = requests.back();
+        EXPECT_EQ(request.Method, operation.Method) << operation.Name;
+        EXPECT_EQ(request.Path, QStringLiteral("/api/items")) << operation.Name;
+        EXPECT_EQ(request.Query, QStringLiteral("a=1&b=two")) << operation.Name;
+        EXPECT_EQ(request.Body, operation.Body) << operation.Name;
+        EXPECT_EQ(request.Header(QStringLiteral("Authorization")), operation.Authorization) << operation.Name;
+        if (download) {
+            EXPECT_EQ(ReadTestFile(DownloadPath()), reply.toUtf8());
+        } else {
+            EXPECT_EQ(request.Header(QStringLiteral("Content-Type")), cJson) << operation.Name;
+        }
+    }
+}
+
+TEST_F(HttpsWithCertCheckTest, HttpErrorStatusesAreProtocolErrorsWithTheirBodies) {
+    const struct {
+        int Status;
+        QByteArray Body;
+    } cases[] = {{404, "no such item"}, {500, ""}, {401, R"({"error":"denied"})"}, {302, "moved, but not where"}};
+    for (const auto& testCase : cases) {
+        mCloud.AddReply({testCase.Status, testCase.Body});
+        ExpectResponse(THttps::GetNoAuth(mCloud.Url(), cJson, cTimeout, Library()),
+                       eHttpsWithCertCheckResponseStatusProtocolError, testCase.Status,
+                       QString::fromUtf8(testCase.Body));
+    }
+}
+
+TEST_F(HttpsWithCertCheckTest, ReplyBodiesArriveAsTextWhateverTheyContain) {
+    const QString text = QStringLiteral("quote\" backslash\\ slash/ line\nbreak\ttab \x01 ünïcödé \U0001F600");
+    mCloud.AddReply({200, text.toUtf8()});
+    mCloud.AddReply({200, QByteArray("bad \xFF byte")});
+    ExpectResponse(THttps::GetNoAuth(mCloud.Url(), cJson, cTimeout, Library()),
+                   eHttpsWithCertCheckResponseStatusSuccess, 200, text);
+    ExpectResponse(THttps::GetNoAuth(mCloud.Url(), cJson, cTimeout, Library()),
+                   eHttpsWithCertCheckResponseStatusSuccess, 200, QStringLiteral("bad \uFFFD byte"));
+}
+
+TEST_F(HttpsWithCertCheckTest, SlowServerTimesOut) {
+    mCloud.AddReply({200, "late", 5000});
+    const THttpsWithCertCheckResponse response = THttps::GetNoAuth(mCloud.Url(), cJson, 300, Library());
+    EXPECT_EQ(response.ResponseStatus, eHttpsWithCertCheckResponseStatusTimeout) << response.ResponseBody.toStdString();
+    EXPECT_EQ(response.ResponseCode, 0);
+}
+
+TEST_F(HttpsWithCertCheckTest, ServerThatIsNotTrustedGetsNoRequest) {
+    const TTestCertificateAuthority otherCa(QStringLiteral("Other CA"));
+    const struct {
+        const char* Case;
+        TTestIdentity Identity;
+    } cases[] = {
+        {"certificate of another CA", otherCa.IssueServer(QStringLiteral("127.0.0.1"))},
+        {"certificate for another address", TTestInstallation::Get().Ca().IssueServer(QStringLiteral("127.0.0.2"))},
+    };
+    for (const auto& testCase : cases) {
+        TTestCloud rogue(testCase.Identity);
+        rogue.AddReply({200, "secret data"});
+        const THttpsWithCertCheckResponse response = THttps::PostBearerAuth(
+            rogue.Url(), QStringLiteral("{}"), QStringLiteral("token"), cJson, cTimeout, Library());
+        EXPECT_EQ(response.ResponseStatus, eHttpsWithCertCheckResponseStatusTrustFailure)
+            << testCase.Case << ": " << response.ResponseBody.toStdString();
+        EXPECT_FALSE(response.ResponseBody.contains(QStringLiteral("secret data"))) << testCase.Case;
+        EXPECT_TRUE(rogue.Requests().empty()) << testCase.Case;
+    }
+}
+
+TEST_F(HttpsWithCertCheckTest, PlainHttpIsRefused) {
+    QString url = mCloud.Url();
+    url.replace(QStringLiteral("https:"), QStringLiteral("http:"));
+    const THttpsWithCertCheckResponse response = THttps::GetNoAuth(url, cJson, cTimeout, Library());
+    EXPECT_EQ(response.ResponseStatus, eHttpsWithCertCheckResponseStatusUnknownError);
+    EXPECT_TRUE(response.ResponseBody.contains(QStringLiteral("http"))) << response.ResponseBody.toStdString();
+}
+
+TEST_F(HttpsWithCertCheckTest, FailedDownloadLeavesTheDestinationAsItWas) {
+    WriteTestFile(DownloadPath(), "previous file");
+    mCloud.AddReply({404, "no such file"});
+    mCloud.AddReply({200, "partial", 5000});
+    ExpectResponse(THttps::DownloadFile(mCloud.Url(), DownloadPath(), cTimeout, Library()),
+                   eHttpsWithCertCheckResponseStatusProtocolError, 404, QStringLiteral("no such file"));
+    EXPECT_EQ(THttps::DownloadFile(mCloud.Url(), DownloadPath(), 300, Library()).ResponseStatus,
+              eHttpsWithCertCheckResponseStatusTimeout);
+    EXPECT_EQ(ReadTestFile(DownloadPath()), QByteArray("previous file"));
+    EXPECT_EQ(QDir(mFolder.path()).entryList(QDir::Files), QStringList{QStringLiteral("download.bin")})
+        << "no partial file is left behind";
+
+    const THttpsWithCertCheckResponse noFolder =
+        THttps::DownloadFile(mCloud.Url(), mFolder.filePath(QStringLiteral("missing/file.bin")), cTimeout, Library());
+    EXPECT_EQ(noFolder.ResponseStatus, eHttpsWithCertCheckResponseStatusUnknownError);
+    EXPECT_TRUE(noFolder.ResponseBody.startsWith(QStringLiteral("Cannot create ")))
+        << noFolder.ResponseBody.toStdString();
+}
+
+TEST_F(HttpsWithCertCheckTest, DownloadStoresBinaryContent) {
+    QByteArray content;
+    for (int i = 0; i < 70000; ++i)
+        content.append(static_cast<char>(i * 7));
+    mCloud.AddReply({200, content, 0, QStringLiteral("application/octet-stream")});
+    ExpectResponse(
+        THttps::DownloadFile(mCloud.Url(QStringLiteral("/files/setup.bin")), DownloadPath(), cTimeout, Library()),
+        eHttpsWithCertCheckResponseStatusSuccess, 200, QString());
+    EXPECT_EQ(ReadTestFile(DownloadPath()), content);
+}
+
+TEST_F(HttpsWithCertCheckTest, ConcurrentCallsEachGetTheirOwnReply) {
+    constexpr int cThreads = 4;
+    constexpr int cCallsPerThread = 3;
+    QStringList expected;
+    for (int i = 0; i < cThreads * cCallsPerThread; ++i) {
+        mCloud.AddReply({200, "reply " + QByteArray::number(i)});
+        expected.append(QStringLiteral("reply %1").arg(i));
+    }
+    std::mutex lock;
+    QStringList received;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < cThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < cCallsPerThread; ++i) {
+                const QString body = THttps::GetNoAuth(mCloud.Url(), cJson, cTimeout, Library()).ResponseBody;
+                const std::lock_guard<std::mutex> guard(lock);
+                received.append(body);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    received.sort();
+    expected.sort();
+    EXPECT_EQ(received, expected);
+}
+
+// A library file that is not the maker's is never loaded, and no call of any operation reaches the network.
+TEST_F(HttpsWithCertCheckTest, UntrustedLibraryAnswersInvalidDllAndSendsNothing) {
+    const TTestCertificateAuthority otherCa(QStringLiteral("Other CA"));
+    const TTestIdentity otherSigner = TTestInstallation::Get().Ca().IssueCodeSigner(QStringLiteral("Other Signer"));
+    const TTestIdentity foreignSigner = otherCa.IssueCodeSigner(QStringLiteral("Quorvane (Fendrix BV)"));
+    const struct {
+        const char* Case;
+        std::function<void(const QString&)> Prepare;
+    } cases[] = {
+        {"unsigned", [](const QString&) {}},
+        {"tampered",
+         [](const QString& aPath) {
+             TTestInstallation::Get().Signer().SignFile(aPath);
+             QByteArray bytes = ReadTestFile(aPath);
+             bytes[bytes.size() - 1] = static_cast<char>(bytes[bytes.size() - 1] ^ 0x40);
+             WriteTestFile(aPath, bytes);
+         }},
+        {"signed by another signer", [&](const QString& aPath) { otherSigner.SignFile(aPath); }},
+        {"accepted name from an untrusted CA", [&](const QString& aPath) { foreignSigner.SignFile(aPath); }},
+    };
+    for (const auto& testCase : cases) {
+        const QString path = CompanionLibraryCopy(QString::fromLatin1(testCase.Case).replace(' ', '-'));
+        testCase.Prepare(path);
+        const TCompanionLibrary library(path);
+        EXPECT_FALSE(library.IsTrusted()) << testCase.Case;
+        EXPECT_FALSE(CompanionDllIsTrusted(library)) << testCase.Case;
+        for (const TOperation& operation : Operations(mCloud.Url(), DownloadPath()))
+            ExpectResponse(operation.Call(library), eHttpsWithCertCheckResponseStatusUnknownError, 0,
+                           QStringLiteral("Invalid dll"), operation.Name);
+    }
+    EXPECT_FALSE(QFileInfo::exists(DownloadPath()));
+    EXPECT_FALSE(mCloud.WaitForRequests(1, 200));
+}
+
+TEST_F(HttpsWithCertCheckTest, WithoutALibraryBesideTheProgramEveryCallIsInvalidDll) {
+    EXPECT_FALSE(CompanionDllIsTrusted());
+    ExpectResponse(THttps::GetNoAuth(mCloud.Url(), cJson, cTimeout), eHttpsWithCertCheckResponseStatusUnknownError, 0,
+                   QStringLiteral("Invalid dll"));
+    EXPECT_TRUE(mCloud.Requests().empty());
+}
+
+// The build signs the library beside the program and writes the settings that trust the development CA.
+TEST(DevelopmentSigningTest, BuiltLibraryIsTrustedByTheDevelopmentSettings) {
+    const QString library = QStringLiteral(QRV_KVNET_PATH);
+    const TInstallationSettings settings =
+        ReadInstallationSettings(QFileInfo(library).absolutePath() + QStringLiteral("/quorvane.ini"));
+    QByteArray content;
+    const TCodeSignature signature = ReadSignedFile(library, settings.TrustedCaBundle, content);
+    EXPECT_TRUE(signature.Trusted) << settings.TrustedCaBundle.toStdString();
+    EXPECT_TRUE(IsAcceptedSignerName(signature.SignerName)) << signature.SignerName.toStdString();
+    EXPECT_EQ(content, ReadTestFile(library));
+}
+
+} // namespace

@@ -1,0 +1,481 @@
+#include "../StandInTestInstallation.h"
+#include "../TestApplication.h"
+
+#include "Unit_LocalPipe.h"
+#include "Unit_PipeClientServer.h"
+#include "Unit_ProcessInformation.h"
+#include "Unit_SystemErrors.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <linux/securebits.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QString NewPipeName() {
+    static int sCount = 0;
+    return QStringLiteral("\\\\.\\pipe\\Test%1-%2").arg(::getpid()).arg(++sCount);
+}
+
+bool ProcessEventsUntil(const std::function<bool()>& aDone, int aTimeout = 10000) {
+    const QDeadlineTimer deadline(aTimeout);
+    while (!aDone()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// What a pipe object reported.
+struct TEvents {
+    QStringList mData;
+    QList<quintptr> mProcessIds;
+    QStringList mLog;
+    QStringList mExceptions;
+};
+
+void Listen(TPipeClientServer& aPipes, TEvents& aEvents) {
+    aPipes.SetOnReceivedData([&aEvents](QObject*, const QString& aMessage) { aEvents.mData << aMessage; });
+    aPipes.SetOnLog([&aEvents](QObject*, const QString& aLine) { aEvents.mLog << aLine; });
+    aPipes.SetOnException([&aEvents](QObject*, const QString& aText) { aEvents.mExceptions << aText; });
+}
+
+void Listen(TPipeServer& aServer, TEvents& aEvents) {
+    aServer.SetOnReceivedData([&aEvents](QObject*, const QString& aMessage, quintptr aProcessId) {
+        aEvents.mData << aMessage;
+        aEvents.mProcessIds << aProcessId;
+    });
+    aServer.SetOnLog([&aEvents](QObject*, const QString& aLine) { aEvents.mLog << aLine; });
+    aServer.SetOnException([&aEvents](QObject*, const QString& aText) { aEvents.mExceptions << aText; });
+}
+
+// A pipe served in this process, with what its server reported.
+struct TServedPipe {
+    TServedPipe() { Listen(mServer, mEvents); }
+    QString mPipe = NewPipeName();
+    TPipeServer mServer{mPipe, false};
+    TEvents mEvents;
+};
+
+// After a restart the new thread serves the same pipe.
+void ExpectServedAgain(TServedPipe& aServed) {
+    aServed.mEvents.mData.clear();
+    EXPECT_NO_THROW(TPipeClient::SendData(aServed.mPipe, "after"));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !aServed.mEvents.mData.isEmpty(); }));
+    EXPECT_EQ(aServed.mEvents.mData, QStringList{"after"});
+}
+
+class PipeTransport : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        TStandInTestInstallation::Get();
+        EnsureTestApplication<QCoreApplication>();
+    }
+};
+
+// 300000 UTF-16 code units (600000 bytes) with characters outside the basic plane, one of them split by the end of
+// the first read (524288 bytes).
+QString LargeMessage() {
+    QString message;
+    message.reserve(300000);
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    while (message.size() < 262143)
+        message += message.size() % 1000 == 0 ? face : QString(QChar(char16_t(u'a' + message.size() % 26)));
+    message.truncate(262143);
+    message += face; // units 262143 and 262144
+    while (message.size() < 300000)
+        message += message.size() % 7 == 0 && message.size() + 2 <= 300000 ? face : QStringLiteral("z");
+    return message;
+}
+
+TEST_F(PipeTransport, LargeMessageArrivesWholeAsOneDataEvent) {
+    const QString pipe = NewPipeName();
+    TPipeClientServer pipes(pipe, QStringConverter::Utf16LE);
+    TEvents events;
+    Listen(pipes, events);
+    pipes.SetOnVerifyPipeServerPartner(
+        [](QObject*, quintptr aProcessId) { return aProcessId == quintptr(::getpid()); });
+    const QString message = LargeMessage();
+    ASSERT_EQ(message.size(), 300000);
+    ASSERT_TRUE(message.at(262143).isHighSurrogate());
+
+    EXPECT_EQ(pipes.PostMessage(pipe, message), "");
+    EXPECT_EQ(pipes.BytesSent(), 600000u);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !events.mData.isEmpty(); }));
+    ProcessEventsUntil([] { return false; }, 100);
+    ASSERT_EQ(events.mData.size(), 1);
+    EXPECT_TRUE(events.mData.first() == message);
+    EXPECT_TRUE(events.mLog.isEmpty()) << events.mLog.join('\n').toStdString();
+}
+
+TEST_F(PipeTransport, OtherEncodingsAndTheCallFormArriveToo) {
+    const QString pipe = NewPipeName();
+    TPipeServer server(pipe, false, QStringConverter::Utf8);
+    TEvents events;
+    Listen(server, events);
+    const QString text = QString::fromUtf8("caf\u00e9 \xF0\x9F\x98\x80");
+    EXPECT_EQ(TPipeClient::WriteData(pipe, text, QStringConverter::Utf8), quint32(text.toUtf8().size()));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return events.mData.size() == 1; }));
+    EXPECT_EQ(events.mData.first(), text);
+    EXPECT_EQ(events.mProcessIds.first(), quintptr(::getpid()));
+
+    const QString utf16Pipe = NewPipeName();
+    TPipeServer utf16Server(utf16Pipe, true);
+    Listen(utf16Server, events);
+    TPipeClient client(utf16Pipe);
+    EXPECT_NO_THROW(client.SendData(text));
+    EXPECT_TRUE(client.WriteData(text));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return events.mData.size() == 3; }));
+    EXPECT_EQ(events.mData, (QStringList{text, text, text}));
+}
+
+TEST_F(PipeTransport, ConnectionThatWritesNothingRestartsTheServerThread) {
+    TServedPipe served;
+    {
+        std::unique_ptr<TLocalPipeConnection> connection;
+        ASSERT_EQ(ConnectLocalPipe(served.mPipe, connection), 0u);
+        connection->ShutdownWrite();
+        QByteArray answer;
+        EXPECT_EQ(connection->ReadAnswer(4, answer), cErrorBrokenPipe);
+        EXPECT_TRUE(answer.isEmpty()); // no answer for a failed read
+    }
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mExceptions.isEmpty(); }));
+    const QString exception = "EXCEPTION in PIPESERVER. Message: NumberOfBytesRead is too small; NumberOfBytesRead = 0";
+    EXPECT_EQ(served.mEvents.mLog, (QStringList{"Read failed. Error 0x0000006D: The pipe has been ended.", exception}));
+    EXPECT_EQ(served.mEvents.mExceptions, QStringList{exception});
+    EXPECT_TRUE(served.mEvents.mData.isEmpty());
+    ExpectServedAgain(served);
+}
+
+TEST_F(PipeTransport, ReplacedThreadDeliversNoPartOfAMessage) {
+    TServedPipe served;
+    std::unique_ptr<TLocalPipeConnection> connection;
+    ASSERT_EQ(ConnectLocalPipe(served.mPipe, connection), 0u);
+    qint64 written = 0;
+    ASSERT_EQ(connection->Write(QByteArrayLiteral("p\0a\0r\0t\0"), written), 0u);
+    ::usleep(100000); // the server thread now waits for the rest
+
+    served.mServer.RestartServerThread("replaced");
+    ProcessEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(served.mEvents.mData.isEmpty());
+    EXPECT_EQ(served.mEvents.mExceptions, QStringList{"EXCEPTION in PIPESERVER. Message: replaced"});
+    EXPECT_EQ(served.mEvents.mLog, served.mEvents.mExceptions);
+    QByteArray answer;
+    EXPECT_NE(connection->ReadAnswer(4, answer), 0u);
+    ExpectServedAgain(served);
+}
+
+TEST_F(PipeTransport, IncomingMessageNeedsTheVerifyEventsYes) {
+    const QString pipe = NewPipeName();
+    TPipeClientServer pipes(pipe, QStringConverter::Utf16LE);
+    TEvents events;
+    Listen(pipes, events);
+    EXPECT_EQ(pipes.PostMessage(pipe, "unverified"), "");
+    const QString blocked = "Incoming message blocked. FireVerifyPipeServerPartnerEvent returned false";
+    ASSERT_TRUE(ProcessEventsUntil([&] { return events.mLog.size() == 1; }));
+    EXPECT_EQ(events.mLog, QStringList{blocked});
+
+    QList<quintptr> asked;
+    bool answer = false;
+    pipes.SetOnVerifyPipeServerPartner([&](QObject*, quintptr aProcessId) {
+        asked << aProcessId;
+        return answer;
+    });
+    EXPECT_EQ(pipes.PostMessage(pipe, "refused"), "");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return events.mLog.size() == 2; }));
+    answer = true;
+    EXPECT_EQ(pipes.PostMessage(pipe, "accepted"), "");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !events.mData.isEmpty(); }));
+    EXPECT_EQ(events.mData, QStringList{"accepted"});
+    EXPECT_EQ(events.mLog, (QStringList{blocked, blocked}));
+    EXPECT_EQ(asked, (QList<quintptr>{quintptr(::getpid()), quintptr(::getpid())}));
+}
+
+TEST_F(PipeTransport, SendsReportWhatWentWrong) {
+    TPipeClientServer pipes(NewPipeName(), QStringConverter::Utf16LE);
+    TEvents events;
+    Listen(pipes, events);
+    const QString missing = NewPipeName();
+    const struct {
+        std::function<QString()> Send;
+        const char* Expected;
+    } cases[] = {
+        {[&] { return pipes.PostMessageCheckCertCompany(missing, ""); }, "empty message"},
+        {[&] { return pipes.PostMessage(missing, ""); }, "empty message"},
+        {[&] { return pipes.PostMessage(missing, "x"); }, "Bytes sent failed"},
+        {[&] { return pipes.PostMessageCheckCertCompany(missing, "x"); },
+         "Pipe error: Unable to open pipe. Error 0x00000002: The system cannot find the file specified."},
+        {[&] { return pipes.PostMessageCheckCertCompany("\\\\.\\pipe\\a/b", "x"); },
+         "Pipe error: Unable to open pipe. Error 0x0000007B: The filename, directory name, or volume label syntax is "
+         "incorrect."},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(test.Send(), test.Expected);
+    EXPECT_EQ(pipes.BytesSent(), 0u);
+    EXPECT_TRUE(events.mLog.isEmpty());
+    try {
+        TPipeClient::SendData(missing, "x");
+        ADD_FAILURE() << "nothing raised";
+    } catch (const EOSError& error) {
+        EXPECT_EQ(error.ErrorCode(), cErrorFileNotFound);
+    }
+}
+
+TEST_F(PipeTransport, ServerThatCannotBeMadeLeavesTheSendsWorking) {
+    EXPECT_THROW(TPipeServer("\\\\.\\pipe\\..", false), EOSError);
+    TPipeClientServer withoutServer("\\\\.\\pipe\\..", QStringConverter::Utf16LE);
+    TServedPipe served;
+    const QString& pipe = served.mPipe;
+    TEvents& events = served.mEvents;
+    EXPECT_EQ(withoutServer.PostMessage(pipe, "still sends"), "");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !events.mData.isEmpty(); }));
+}
+
+TEST(ProcessPathCache, AProcessThatReusesAnIdFindsNothing) {
+    TProcessPathCache cache;
+    cache.Store(4242, 1000, "/opt/service");
+    EXPECT_EQ(cache.Find(4242, 1000), "/opt/service");
+    EXPECT_EQ(cache.Find(4242, 1001), "");
+    EXPECT_EQ(cache.Find(4243, 1000), "");
+    cache.Clear();
+    EXPECT_EQ(cache.Find(4242, 1000), "");
+}
+
+// ---- Checked sends to the test local service ---------------------------------------------------------------
+
+// Copies of the test local service: signed by the accepted signer, by "Other Signer", and not signed.
+class LocalServiceCopies {
+public:
+    static const LocalServiceCopies& Get() {
+        static const LocalServiceCopies sCopies;
+        return sCopies;
+    }
+    QString mSigned;
+    QString mOtherSigner;
+    QString mUnsigned;
+
+private:
+    LocalServiceCopies() {
+        const QString folder = TTestInstallation::Get().Folder() + "/local service";
+        QDir().mkpath(folder);
+        mSigned = Copy(folder + "/signed");
+        mOtherSigner = Copy(folder + "/other");
+        mUnsigned = Copy(folder + "/unsigned");
+        TTestInstallation::Get().Signer().SignFile(mSigned);
+        TTestInstallation::Get().Ca().IssueCodeSigner("Other Signer").SignFile(mOtherSigner);
+    }
+    static QString Copy(const QString& aFolder) {
+        QDir().mkpath(aFolder);
+        const QString path = aFolder + "/qrv_test_local_service";
+        if (!QFile::exists(path) && !QFile::copy(QRV_TEST_LOCAL_SERVICE_PATH, path))
+            throw std::runtime_error("cannot copy the test local service");
+        return path;
+    }
+};
+
+// One running test local service, ended with its test.
+class TLocalService {
+public:
+    TLocalService(const QString& aProgram, const QString& aPipe, const QString& aRecord) {
+        static int sCount = 0;
+        mName = QStringLiteral("TestZarnService%1").arg(++sCount);
+        mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        mProcess.start(aProgram, {"--serve", aPipe, "--record", aRecord, "--service-name", mName});
+        mReady = mProcess.waitForReadyRead(30000) && mProcess.readLine().trimmed() == "ready";
+    }
+    ~TLocalService() {
+        mProcess.terminate();
+        if (!mProcess.waitForFinished(10000))
+            mProcess.kill();
+    }
+    bool Ready() const { return mReady; }
+    qint64 ProcessId() const { return mProcess.processId(); }
+    QString Name() const { return mName; }
+
+private:
+    QProcess mProcess;
+    QString mName;
+    bool mReady = false;
+};
+
+QList<QJsonObject> Recorded(const QString& aRecord) {
+    QList<QJsonObject> lines;
+    QFile file(aRecord);
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (!line.isEmpty())
+                lines << QJsonDocument::fromJson(line).object();
+    return lines;
+}
+
+QList<QJsonObject> WaitForRecorded(const QString& aRecord, qsizetype aCount) {
+    QList<QJsonObject> lines;
+    for (int i = 0; i < 1000 && (lines = Recorded(aRecord)).size() < aCount; ++i)
+        ::usleep(10000);
+    return lines;
+}
+
+struct TCheckedSendCase {
+    const char* Name;
+    QString LocalServiceCopies::*Program;
+    const char* Expected;
+};
+
+class CheckedSend : public PipeTransport, public testing::WithParamInterface<TCheckedSendCase> {};
+
+TEST_P(CheckedSend, ReachesOnlyAServiceSignedByAnAcceptedSigner) {
+    const TCheckedSendCase& test = GetParam();
+    QTemporaryDir folder;
+    const QString record = folder.filePath("record.jsonl");
+    const QString pipe = NewPipeName();
+    TLocalService service(LocalServiceCopies::Get().*test.Program, pipe, record);
+    ASSERT_TRUE(service.Ready());
+    TPipeClientServer pipes(NewPipeName(), QStringConverter::Utf16LE);
+    TEvents events;
+    Listen(pipes, events);
+    pipes.ClearProcessServicePaths();
+
+    EXPECT_EQ(pipes.PostMessageCheckCertCompany(pipe, "{\"Command\":\"CheckScheduler\"}"), test.Expected);
+    const bool delivered = QString(test.Expected).isEmpty();
+    EXPECT_EQ(pipes.BytesSent(), delivered ? 56u : 0u);
+    EXPECT_EQ(events.mLog, delivered ? QStringList{"Total bytes sent: 56"} : QStringList{});
+    if (delivered) {
+        const QList<QJsonObject> lines = WaitForRecorded(record, 1);
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines.first().value("Message").toString(), "{\"Command\":\"CheckScheduler\"}");
+        EXPECT_EQ(lines.first().value("ProcessId").toInteger(), ::getpid());
+    } else {
+        ::usleep(300000);
+        EXPECT_TRUE(Recorded(record).isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LocalService, CheckedSend,
+    testing::Values(TCheckedSendCase{"Signed", &LocalServiceCopies::mSigned, ""},
+                    TCheckedSendCase{"Unsigned", &LocalServiceCopies::mUnsigned,
+                                     "Pipe error: FileName was not codesigned"},
+                    TCheckedSendCase{"OtherSigner", &LocalServiceCopies::mOtherSigner,
+                                     "Pipe error: FileName was not codesigned with the right certificate"}),
+    [](const testing::TestParamInfo<TCheckedSendCase>& aInfo) { return std::string(aInfo.param.Name); });
+
+TEST_F(PipeTransport, CheckedSendFindsTheServiceProgramOnceAndThenUsesTheCache) {
+    QTemporaryDir folder;
+    const QString record = folder.filePath("record.jsonl");
+    const QString pipe = NewPipeName();
+    TLocalService service(LocalServiceCopies::Get().mSigned, pipe, record);
+    ASSERT_TRUE(service.Ready());
+    TPipeClientServer pipes(NewPipeName(), QStringConverter::Utf16LE);
+    pipes.ClearProcessServicePaths();
+
+    // The service entered its program in quotes, followed by its arguments.
+    const QString entryPath = TStandInTestInstallation::Get().ServiceTableDirectory() + '/' + service.Name() + ".json";
+    QJsonObject entry = QJsonDocument::fromJson(ReadTestFile(entryPath)).object();
+    ASSERT_TRUE(entry.value("PathName").toString().startsWith('"' + LocalServiceCopies::Get().mSigned + "\" --serve"));
+    EXPECT_EQ(pipes.PostMessageCheckCertCompany(pipe, "first"), "");
+    EXPECT_EQ(TPipeClient::ProcessServicePaths().Find(service.ProcessId(), *ProcessStartTime(service.ProcessId())),
+              LocalServiceCopies::Get().mSigned);
+
+    // The service now claims an unsigned program: the remembered path still serves...
+    entry.insert("PathName", '"' + LocalServiceCopies::Get().mUnsigned + "\" --serve");
+    WriteTestFile(entryPath, QJsonDocument(entry).toJson());
+    EXPECT_EQ(pipes.PostMessageCheckCertCompany(pipe, "second"), "");
+    // ...until the cache is emptied.
+    pipes.ClearProcessServicePaths();
+    EXPECT_EQ(pipes.PostMessageCheckCertCompany(pipe, "third"), "Pipe error: FileName was not codesigned");
+
+    const QList<QJsonObject> lines = WaitForRecorded(record, 2);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.at(1).value("Message").toString(), "second");
+}
+
+// ---- Peers of another account ------------------------------------------------------------------------------
+
+constexpr uid_t cOtherUser = 65534;
+
+// In a child: become another user but keep root's right to reach files, so that only the peer check can refuse.
+bool BecomeOtherUser() {
+    return ::prctl(PR_SET_SECUREBITS, SECBIT_NO_SETUID_FIXUP) == 0 && ::seteuid(cOtherUser) == 0;
+}
+
+TEST_F(PipeTransport, ClientOfAnotherAccountIsRefused) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    TServedPipe served;
+    const QString& pipe = served.mPipe;
+    TEvents& events = served.mEvents;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::unique_ptr<TLocalPipeConnection> connection;
+        if (!BecomeOtherUser() || ConnectLocalPipe(pipe, connection) != 0)
+            ::_exit(2);
+        qint64 written = 0;
+        connection->Write(QByteArrayLiteral("h\0i\0"), written);
+        connection->ShutdownWrite();
+        QByteArray answer;
+        connection->ReadAnswer(4, answer);
+        ::_exit(answer.isEmpty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the refused client got an answer";
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !events.mLog.isEmpty(); }));
+    EXPECT_EQ(events.mLog,
+              QStringList{
+                  QStringLiteral("Incoming connection refused: the account of process %1 is not accepted").arg(child)});
+    EXPECT_TRUE(events.mData.isEmpty());
+}
+
+TEST_F(PipeTransport, ServerOfAnotherAccountIsRefusedBeforeAnyOtherCheck) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    const QString pipe = NewPipeName();
+    TPipeClientServer pipes(NewPipeName(), QStringConverter::Utf16LE); // makes the pipe directory
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const QByteArray path = LocalPipeSocketPath(pipe);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), path.size());
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (!BecomeOtherUser() || ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(socket, 8) != 0)
+            ::_exit(2);
+        [[maybe_unused]] const ssize_t written = ::write(ready[1], "r", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char signal = 0;
+    ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+    EXPECT_EQ(pipes.PostMessageCheckCertCompany(pipe, "x"),
+              "Pipe error: The account of the pipe server is not accepted");
+    EXPECT_EQ(pipes.PostMessage(pipe, "x"), "Bytes sent failed");
+    EXPECT_FALSE(TPipeClient::WriteData(pipe, "x"));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::unlink(LocalPipeSocketPath(pipe).constData());
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+} // namespace
