@@ -91,8 +91,8 @@ TEST(IdentifierValues, ArraysCompareByIdentifierInBothDirections) {
 }
 
 TEST(IdentifierValues, CommaText) {
-    const TValues spec{{"A", "x y"}, {"B", true}, {"C", 5}, {"", "lost"}, {"D", ""}};
-    EXPECT_EQ(IdentifierValueArrayToCommaText(spec), "\"A=x y\",B=-1,C=5");
+    const TValues entries{{"A", "x y"}, {"B", true}, {"C", 5}, {"", "lost"}, {"D", ""}};
+    EXPECT_EQ(IdentifierValueArrayToCommaText(entries), "\"A=x y\",B=-1,C=5");
 
     const QString point = QLocale::system().decimalPoint();
     const struct {
