@@ -5,14 +5,6 @@
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((no_sanitize("pointer-overflow"))), apply_to = function)
 #endif
-// The reader scans strings and white space 16 bytes at a time (SSE2 is part of x86-64). It lives in a namespace
-// of its own here, so no other user of the header sees a reader built differently.
-#if defined(__SSE2__)
-#define RAPIDJSON_SSE2
-#endif
-#define RAPIDJSON_NAMESPACE qrv_rapidjson
-#define RAPIDJSON_NAMESPACE_BEGIN namespace qrv_rapidjson {
-#define RAPIDJSON_NAMESPACE_END }
 #include <rapidjson/reader.h>
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -25,10 +17,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
-#include <optional>
 #include <utility>
-
-namespace rapidjson = qrv_rapidjson;
 
 namespace {
 
@@ -40,19 +29,23 @@ bool HasHighBit(const unsigned char* aBytes) {
     return ((first | second) & 0x8080808080808080ull) != 0;
 }
 
-// Well-formed UTF-8 as Unicode defines it: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(const char* aText, std::size_t aLength) {
+// Copies aText to aCopy if it is well-formed UTF-8 as Unicode defines it: no overlong forms, no surrogates,
+// nothing above U+10FFFF. One pass for both, as the text may be larger than the processor's caches.
+bool CopyValidUtf8(const char* aText, std::size_t aLength, char* aCopy) {
     const auto* p = reinterpret_cast<const unsigned char*>(aText);
     const auto* const end = p + aLength;
     while (p != end) {
         // Most text is ASCII: sixteen bytes at a time while it lasts.
-        while (end - p >= 16 && !HasHighBit(p))
+        while (end - p >= 16 && !HasHighBit(p)) {
+            std::memcpy(aCopy, p, 16);
             p += 16;
+            aCopy += 16;
+        }
         if (p == end)
             break;
         const unsigned lead = *p;
         if (lead < 0x80) {
-            ++p;
+            *aCopy++ = static_cast<char>(*p++);
             continue;
         }
         // Continuation bytes are 80..BF; the second byte's range is narrower after some leads.
@@ -78,7 +71,9 @@ bool IsValidUtf8(const char* aText, std::size_t aLength) {
             if ((p[i] & 0xC0) != 0x80)
                 return false;
         }
+        std::memcpy(aCopy, p, length);
         p += length;
+        aCopy += length;
     }
     return true;
 }
@@ -128,8 +123,8 @@ using TTextBlock = QTypedArrayData<char16_t>;
 
 // Hands out texts in one data block without an atomic increment each: they are counted here and added to the
 // block's count in one step when another block takes its place or this is destroyed. Sound because every such
-// text goes into the tree being built, which lets no text go before the builder's pool and caches have settled;
-// until then each block is kept by the pool or by the texts already settled.
+// text goes into the tree being built, and the builder settles its pool and caches before any of that tree can
+// be destroyed; until then a block is kept by the pool, or by the texts in it that the pool has settled.
 class TBlockShares {
 public:
     TBlockShares() = default;
@@ -163,18 +158,19 @@ private:
 // block; long texts get blocks of their own.
 class TTextPool {
 public:
-    // The text of aUtf8 (see DecodeUtf8); none for an escaped lone surrogate.
-    std::optional<QString> Make(const char* aUtf8, std::size_t aLength) {
+    // Sets aText, a null text, to the text of aUtf8 (see DecodeUtf8); false for an escaped lone surrogate.
+    bool Make(const char* aUtf8, std::size_t aLength, QString& aText) {
         if (aLength == 0)
-            return QString();
+            return true;
         const auto length = static_cast<qsizetype>(aLength);
         if (length > kBlockUnits / 8) {
             QString text(length, Qt::Uninitialized);
             const char16_t* const end = DecodeUtf8(aUtf8, aLength, reinterpret_cast<char16_t*>(text.data()));
             if (end == nullptr)
-                return std::nullopt;
+                return false;
             text.truncate(end - reinterpret_cast<const char16_t*>(text.constData()));
-            return text;
+            aText = std::move(text);
+            return true;
         }
         // Room for the text and the terminating zero that QString keeps after its data.
         if (mEnd - mPos <= length) {
@@ -186,11 +182,11 @@ public:
         }
         char16_t* const end = DecodeUtf8(aUtf8, aLength, mPos);
         if (end == nullptr)
-            return std::nullopt;
+            return false;
         *end = 0;
-        QString text = mShares.Share(mPos, end - mPos);
+        aText = mShares.Share(mPos, end - mPos);
         mPos = end + 1;
-        return text;
+        return true;
     }
 
 private:
@@ -208,24 +204,25 @@ class TTextCache {
 public:
     explicit TTextCache(TTextPool& aPool) : mPool(aPool) {}
 
-    // The text of aUtf8 (see DecodeUtf8); none for an escaped lone surrogate. aUtf8 lies in the parse buffer,
-    // which has at least eight more bytes after any text.
-    std::optional<QString> Get(const char* aUtf8, std::size_t aLength) {
+    // Sets aText, a null text, to the text of aUtf8 (see DecodeUtf8); false for an escaped lone surrogate.
+    // aUtf8 lies in the parse buffer, which has at least eight more bytes after any text.
+    bool Get(const char* aUtf8, std::size_t aLength, QString& aText) {
         if (aLength == 0 || aLength > kMaxLength)
-            return mPool.Make(aUtf8, aLength);
+            return mPool.Make(aUtf8, aLength, aText);
         TEntry& entry = mEntries[Slot(aUtf8, aLength)];
-        if (entry.mLength == aLength && Equal(entry.mUtf8, aUtf8, aLength))
-            return entry.mShares.Share(entry.mData, entry.mSize);
-        std::optional<QString> text = mPool.Make(aUtf8, aLength);
-        if (text) {
-            QString::DataPointer& data = text->data_ptr();
-            entry.mShares.Reset(data.d_ptr());
-            entry.mData = data.data();
-            entry.mSize = data.size;
-            entry.mLength = aLength;
-            std::memcpy(entry.mUtf8, aUtf8, aLength);
+        if (entry.mLength == aLength && Equal(entry.mUtf8, aUtf8, aLength)) {
+            aText = entry.mShares.Share(entry.mData, entry.mSize);
+            return true;
         }
-        return text;
+        if (!mPool.Make(aUtf8, aLength, aText))
+            return false;
+        QString::DataPointer& data = aText.data_ptr();
+        entry.mShares.Reset(data.d_ptr());
+        entry.mData = data.data();
+        entry.mSize = data.size;
+        entry.mLength = aLength;
+        std::memcpy(entry.mUtf8, aUtf8, aLength);
+        return true;
     }
 
 private:
@@ -277,11 +274,11 @@ private:
 class TJsonModelBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TJsonModelBuilder> {
 public:
     bool Null() {
-        mValues.push_back(TJsonValue());
+        Push(TJsonValue::Kind::Null);
         return true;
     }
     bool Bool(bool aValue) {
-        mValues.push_back(TJsonValue(aValue ? TJsonValue::Kind::True : TJsonValue::Kind::False));
+        Push(aValue ? TJsonValue::Kind::True : TJsonValue::Kind::False);
         return true;
     }
     bool RawNumber(const char* aText, rapidjson::SizeType aLength, bool) {
@@ -291,11 +288,7 @@ public:
         return AddText(TJsonValue::Kind::String, aText, aLength);
     }
     bool Key(const char* aText, rapidjson::SizeType aLength, bool) {
-        std::optional<QString> name = mNameCache.Get(aText, aLength);
-        if (!name)
-            return false;
-        mNames.push_back(std::move(*name));
-        return true;
+        return mNameCache.Get(aText, aLength, mNames.emplace_back());
     }
     bool EndArray(rapidjson::SizeType aCount) {
         Close(TJsonValue::Kind::Array, aCount);
@@ -332,31 +325,39 @@ public:
     }
 
 private:
+    // Values are made in place: moving a temporary in would read back what was just written, which stalls.
+    TJsonValue& Push(TJsonValue::Kind aKind) {
+        TJsonValue& value = mValues.emplace_back();
+        value.mKind = aKind;
+        return value;
+    }
     bool AddText(TJsonValue::Kind aKind, const char* aText, rapidjson::SizeType aLength) {
-        std::optional<QString> text = mValueCache.Get(aText, aLength);
-        if (!text)
-            return false;
-        mValues.push_back(TJsonValue(aKind, std::move(*text)));
-        return true;
+        return mValueCache.Get(aText, aLength, MakeText(mValues.emplace_back(), aKind));
     }
     TJsonValue& Close(TJsonValue::Kind aKind, rapidjson::SizeType aCount) {
         const auto first = mValues.end() - aCount;
         std::vector<TJsonValue> items(std::make_move_iterator(first), std::make_move_iterator(mValues.end()));
         mValues.erase(first, mValues.end());
-        TJsonValue& container = mValues.emplace_back(TJsonValue(aKind));
+        TJsonValue& container = Push(aKind);
         container.mItems = std::move(items);
         return container;
+    }
+
+    // Turns aValue, a null value, into a string or number with a null text, and returns that text.
+    static QString& MakeText(TJsonValue& aValue, TJsonValue::Kind aKind) {
+        aValue.mNames.~vector();
+        aValue.mKind = aKind;
+        return *new (&aValue.mText) QString();
     }
 
     // Gives aTarget, a null value, the kind and text or names of aSource.
     static void CopyContents(const TJsonValue& aSource, TJsonValue& aTarget) {
         if (aSource.HasText()) {
-            aTarget.mNames.~vector();
-            new (&aTarget.mText) QString(aSource.mText);
+            MakeText(aTarget, aSource.mKind) = aSource.mText;
         } else {
             aTarget.mNames = aSource.mNames;
+            aTarget.mKind = aSource.mKind;
         }
-        aTarget.mKind = aSource.mKind;
     }
 
     // The texts of the pool and caches are settled when they are destroyed, before these two.
@@ -431,20 +432,22 @@ private:
 
 void TJsonValue::DestroyItems() noexcept {
     // Lifts every grandchild list out before its owner dies, so each value is destroyed with no children left.
+    // A container's names go with its elements: they were made together and lie together.
     TTextRelease release;
-    std::vector<std::vector<TJsonValue>> pending;
-    pending.push_back(std::move(mItems));
+    std::vector<std::pair<std::vector<TJsonValue>, std::vector<QString>>> pending;
+    pending.emplace_back(std::move(mItems), std::vector<QString>());
     while (!pending.empty()) {
-        std::vector<TJsonValue> items = std::move(pending.back());
+        auto [items, names] = std::move(pending.back());
         pending.pop_back();
+        for (QString& name : names)
+            release.Take(name);
         for (TJsonValue& item : items) {
-            if (!item.mItems.empty())
-                pending.push_back(std::move(item.mItems));
             if (item.HasText()) {
                 release.Take(item.mText);
-            } else {
-                for (QString& name : item.mNames)
-                    release.Take(name);
+            } else if (!item.mItems.empty()) {
+                __builtin_prefetch(item.mItems.data());
+                __builtin_prefetch(item.mNames.data());
+                pending.emplace_back(std::move(item.mItems), std::move(item.mNames));
             }
         }
     }
@@ -507,16 +510,15 @@ TJsonValue& TJsonValue::Append(TJsonValue aValue) {
 bool JsonParse(const QByteArray& aUtf8, TJsonValue& aResult) {
     aResult = TJsonValue();
     const std::size_t size = static_cast<std::size_t>(aUtf8.size());
-    // Checked here in one fast pass rather than by the reader: outside strings only ASCII is valid JSON anyway.
-    if (!IsValidUtf8(aUtf8.constData(), size))
-        return false;
     constexpr unsigned kFlags =
         rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
-    // Decoded in place in a private copy. The reader loads aligned 16-byte blocks up to the zero byte that ends
-    // the copy, so sixteen zero bytes keep every load inside it.
-    constexpr std::size_t kPadding = 16;
+    // Decoded in place in a private copy, checked while it is made; outside strings only ASCII is valid JSON
+    // anyway, so the reader need not check the encoding. Eight zero bytes end the copy: the first one ends the
+    // input for the reader, and the text cache reads whole 8-byte words from the start of a text.
+    constexpr std::size_t kPadding = 8;
     const auto buffer = std::make_unique_for_overwrite<char[]>(size + kPadding);
-    std::memcpy(buffer.get(), aUtf8.constData(), size);
+    if (!CopyValidUtf8(aUtf8.constData(), size, buffer.get()))
+        return false;
     std::memset(buffer.get() + size, 0, kPadding);
     rapidjson::InsituStringStream stream(buffer.get());
     TJsonModelBuilder builder;

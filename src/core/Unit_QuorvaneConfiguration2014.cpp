@@ -134,6 +134,8 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
     : mLibrary(aParts.Library != nullptr ? *aParts.Library : TCompanionLibrary::Process()),
       mSignInApi(aParts.SignInApi.isEmpty() ? InstallationSettings().SignInApi : aParts.SignInApi),
       mUtcNow(aParts.UtcNow ? std::move(aParts.UtcNow) : std::function<double()>(&TDantroLogQueue::UtcNow)) {
+    // Every window translates through the translator from its creation on.
+    mTranslator = std::make_unique<TQuorvaneConfiguration2014Translator>();
     // The log queue uploads through the background client, so that comes first.
     mHttpsWithCertCheckAsync = std::make_unique<THttpsWithCertCheckAsync>(mLibrary);
     mDantroQueue = std::make_unique<TDantroLogQueue>(
@@ -146,8 +148,8 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
         });
     mLogForm = std::make_unique<TQuorvane2014LogFormOwner>();
 
-    mConfigurationForm = aParts.CreateConfigurationForm ? aParts.CreateConfigurationForm()
-                                                        : std::make_unique<TSignedInWindow>();
+    mConfigurationForm =
+        aParts.CreateConfigurationForm ? aParts.CreateConfigurationForm() : std::make_unique<TSignedInWindow>();
     mConfigurationForm->SetMessageHandler(mMessageHandler.get());
     TQuorvaneConfiguration2014ConfigurationFormEvents events;
     events.OnSelvorReset = [this](QObject*) { RequestReplicatorList(); };
@@ -160,7 +162,7 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
     events.OnGetReplicatorCount = [this](QObject*) { return static_cast<int>(mReplicatorList.size()); };
     events.OnGetReplicatorId = [this](QObject*, int aIndex) {
         return aIndex >= 0 && aIndex < static_cast<int>(mReplicatorList.size()) ? mReplicatorList[aIndex].ReplicatorId
-                                                                                 : QString();
+                                                                                : QString();
     };
     events.OnGetReplicatorInfoRecord = [this](QObject*, const QString& aId) { return GetReplicatorInfoRecord(aId); };
     events.OnGetSigninResultBetaVersions = [this](QObject*) { return mSignInResultRecord.BetaVersions; };
@@ -208,7 +210,6 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
     }
 
     InitGetTokenResultRecord(mSignInResultRecord);
-    mTranslator = std::make_unique<TQuorvaneConfiguration2014Translator>();
 
     mSecondTimer = std::make_unique<QTimer>();
     mSecondTimer->setInterval(1000);
@@ -217,8 +218,8 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
 
     QGuiApplication::setApplicationDisplayName(BrandApplication);
     // Until the local-service link assigns its events in Start, the server refuses every message.
-    mPipeClientServer = std::make_unique<TPipeClientServer>(QStringLiteral("\\\\.\\pipe\\Quib20151029"),
-                                                            QStringConverter::Utf16LE);
+    mPipeClientServer =
+        std::make_unique<TPipeClientServer>(QStringLiteral("\\\\.\\pipe\\Quib20151029"), QStringConverter::Utf16LE);
 }
 
 TQuorvaneConfiguration2014::~TQuorvaneConfiguration2014() {
@@ -363,10 +364,9 @@ void TQuorvaneConfiguration2014::RequestToken(QString& aReply, QString& aError) 
                                            mSignInUsername, mSignInPassword, cJsonContentType, cTokenTimeout, mLibrary);
     const QString& body = response.ResponseBody;
     // A refusal that explains itself is an answer too, whatever its HTTP status.
-    const bool answered =
-        response.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess ||
-        (response.ResponseStatus == eHttpsWithCertCheckResponseStatusProtocolError &&
-         !GetTokenResultFromJson(body.toUtf8()).Exception.isEmpty());
+    const bool answered = response.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess ||
+                          (response.ResponseStatus == eHttpsWithCertCheckResponseStatusProtocolError &&
+                           !GetTokenResultFromJson(body.toUtf8()).Exception.isEmpty());
     if (answered) {
         aReply = body;
         QueueLogRecord(eQuorvane2014CommunicationLogTypeOlvan,
@@ -380,13 +380,14 @@ void TQuorvaneConfiguration2014::RequestToken(QString& aReply, QString& aError) 
     }
     if (response.ResponseStatus == eHttpsWithCertCheckResponseStatusProtocolError) {
         // Any other HTTP error: its body is both the failure's message and its error reply.
-        QueueLogRecord(eQuorvane2014CommunicationLogTypeOlvan, QStringLiteral("gettoken http error: Error=") +
-                                                                   MaskLogText(body) + QStringLiteral(", ErrorMessage=") +
-                                                                   MaskLogText(body));
+        QueueLogRecord(eQuorvane2014CommunicationLogTypeOlvan,
+                       QStringLiteral("gettoken http error: Error=") + MaskLogText(body) +
+                           QStringLiteral(", ErrorMessage=") + MaskLogText(body));
         aError = body;
     } else {
         aError = body.isEmpty() ? HttpsWithCertCheckResponseStatusText(response.ResponseStatus) : body;
-        QueueLogRecord(eQuorvane2014CommunicationLogTypeOlvan, QStringLiteral("gettoken error: ") + MaskLogText(aError));
+        QueueLogRecord(eQuorvane2014CommunicationLogTypeOlvan,
+                       QStringLiteral("gettoken error: ") + MaskLogText(aError));
     }
     if (aError.isEmpty())
         aError = Translated(QStringLiteral("Unable to sign in"));
@@ -419,9 +420,8 @@ bool TQuorvaneConfiguration2014::SignIn() {
     SetTenantGuid(mSignInResultRecord.TenantGuid);
     WriteSessionCookie(mSignInResultRecord.SessionCookie);
     ApplyWhitelistedFingerprints();
-    mStoreDatasourceSettingsLocal =
-        LineValue(mSignInResultRecord.ApiSettings, QStringLiteral("StoreDatasourceSettingsLocal")) ==
-        QStringLiteral("True");
+    mStoreDatasourceSettingsLocal = LineValue(mSignInResultRecord.ApiSettings,
+                                              QStringLiteral("StoreDatasourceSettingsLocal")) == QStringLiteral("True");
     mDantroQueue->FlushDantroQueue(false);
     mSecondsUntilRequestReplicatorList = cReplicatorListInterval;
     mSecondsUntilRequestReplicatorProgress = cReplicatorProgressInterval;
@@ -430,8 +430,7 @@ bool TQuorvaneConfiguration2014::SignIn() {
     mSplashForm->ShowState(Translated(QStringLiteral("Signing in")),
                            Translated(QStringLiteral("Retrieving recognition data")));
     RequestReplicatorList();
-    mSplashForm->ShowState(Translated(QStringLiteral("Initializing")),
-                           Translated(QStringLiteral("Reading scripts")));
+    mSplashForm->ShowState(Translated(QStringLiteral("Initializing")), Translated(QStringLiteral("Reading scripts")));
     if (mScriptManager)
         mScriptManager->ReadScripts(ProgramFolder() + QStringLiteral("/scripts/"), mTranslator->LanguageId());
 
@@ -578,11 +577,10 @@ void TQuorvaneConfiguration2014::RequestReplicatorList() {
 }
 
 void TQuorvaneConfiguration2014::RequestReplicatorListAsync() {
-    mHttpsWithCertCheckAsync->GetBearerAuth(cReplicatorListIdentifier,
-                                            GetApiBaseUrl() + QStringLiteral("integration") + UserQuery() +
-                                                QStringLiteral("&nolog=1"),
-                                            mSignInResultRecord.SecurityToken, cJsonContentType, QString(),
-                                            cReplicatorListAsyncTimeout);
+    mHttpsWithCertCheckAsync->GetBearerAuth(
+        cReplicatorListIdentifier,
+        GetApiBaseUrl() + QStringLiteral("integration") + UserQuery() + QStringLiteral("&nolog=1"),
+        mSignInResultRecord.SecurityToken, cJsonContentType, QString(), cReplicatorListAsyncTimeout);
 }
 
 void TQuorvaneConfiguration2014::ReplicatorListAnswered(const QString& aResponse) {
@@ -602,11 +600,10 @@ void TQuorvaneConfiguration2014::CheckScheduler(const QString& aReplicatorId) {
     // Recognitions synchronised by the local service are the local-service link's to check.
     if (!GetReplicatorInfoRecord(aReplicatorId).CloudSync)
         return;
-    THttpsWithCertCheck::GetBearerAuth(GetApiBaseUrl() + QStringLiteral("checkscheduler") + UserQuery() +
-                                           QStringLiteral("&integrationguid=") +
-                                           QString::fromLatin1(QUrl::toPercentEncoding(aReplicatorId)),
-                                       mSignInResultRecord.SecurityToken, cJsonContentType, cCheckSchedulerTimeout,
-                                       mLibrary);
+    THttpsWithCertCheck::GetBearerAuth(
+        GetApiBaseUrl() + QStringLiteral("checkscheduler") + UserQuery() + QStringLiteral("&integrationguid=") +
+            QString::fromLatin1(QUrl::toPercentEncoding(aReplicatorId)),
+        mSignInResultRecord.SecurityToken, cJsonContentType, cCheckSchedulerTimeout, mLibrary);
 }
 
 void TQuorvaneConfiguration2014::QueueLogRecord(TQuorvane2014CommunicationLogTypeEnum aSource, const QString& aText) {

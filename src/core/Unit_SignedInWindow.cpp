@@ -6,8 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TSignedInWindow::TSignedInWindow()
-    : mLabelSignedInAs(new QLabel(this)), mButtonSignOut(new QPushButton(this)) {
+TSignedInWindow::TSignedInWindow() : mLabelSignedInAs(new QLabel(this)), mButtonSignOut(new QPushButton(this)) {
     setObjectName(QStringLiteral("SignedInWindow"));
     mLabelSignedInAs->setObjectName(QStringLiteral("Label_SignedInAs"));
     // Names come from the cloud: never read as rich text.

@@ -35,20 +35,6 @@ constexpr int cIdleTimeout = 10000;
 std::mutex sCountryCodeLock;
 std::function<QString()> sCountryCodeLookup;
 
-QString CountryCodeOfLocale() {
-    static const std::pair<const char*, const char*> cCodes[] = {
-        {"NL", "31"},  {"BE", "32"}, {"DE", "49"},  {"FR", "33"}, {"GB", "44"},  {"IE", "353"},
-        {"LU", "352"}, {"AT", "43"}, {"CH", "41"},  {"ES", "34"}, {"IT", "39"},  {"DK", "45"},
-        {"SE", "46"},  {"NO", "47"}, {"FI", "358"}, {"PL", "48"}, {"PT", "351"}, {"US", "1"},
-        {"CA", "1"},   {"AU", "61"}, {"NZ", "64"},  {"ZA", "27"},
-    };
-    const QString territory = LocaleTerritory();
-    for (const auto& [country, code] : cCodes)
-        if (territory == QLatin1String(country))
-            return QString::fromLatin1(code);
-    return {};
-}
-
 } // namespace
 
 QString ServicePathOfProcess(qint64 aProcessId) {
@@ -147,7 +133,7 @@ QString ReadTelephonyAreaCode() {
 
 QString GetDefaultCountryCode() {
     const std::lock_guard lock(sCountryCodeLock);
-    return sCountryCodeLookup ? sCountryCodeLookup() : CountryCodeOfLocale();
+    return sCountryCodeLookup ? sCountryCodeLookup() : QString();
 }
 
 void SetDefaultCountryCodeLookup(std::function<QString()> aLookup) {

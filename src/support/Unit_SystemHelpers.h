@@ -61,8 +61,8 @@ QString GetCommandLineValueOf(int aCount, char** aArguments, const QString& aNam
 // The area code of the first telephony location without leading zeros; empty when there is none.
 QString ReadTelephonyAreaCode();
 
-// The international dialling code of the user's country. The phone-number unit hands its country table in
-// through SetDefaultCountryCodeLookup; until it does, a small table of its own answers.
+// The international dialling code of the user's country. The country table lives with the phone-number unit,
+// which hands it in through SetDefaultCountryCodeLookup at its start; empty before that.
 QString GetDefaultCountryCode();
 void SetDefaultCountryCodeLookup(std::function<QString()> aLookup);
 

@@ -1,5 +1,6 @@
 #include "unit_NumberWizard2015.h"
 
+#include "Unit_Registry.h"
 #include "Unit_SystemHelpers.h"
 #include "unit_Countrylist2015.h"
 
@@ -423,4 +424,20 @@ void ReadTelephonyLocation(const std::optional<TTelephonyLocationRecord>& aLocat
     if (DefaultCountryCode.isEmpty()) {
         DefaultCountryCode = UserNationCountryCode();
     }
+}
+
+std::optional<TTelephonyLocationRecord> ReadCurrentTelephonyLocation() {
+    const QString locations = QStringLiteral("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Telephony\\Locations\\");
+    const std::optional<quint32> currentId =
+        RegistryReadDWord(TRegistryRoot::HKEY_LOCAL_MACHINE, locations, QStringLiteral("CurrentID"));
+    if (!currentId)
+        return std::nullopt;
+    const QString location = locations + QStringLiteral("Location") + QString::number(*currentId);
+    TTelephonyLocationRecord record;
+    if (const std::optional<quint32> country =
+            RegistryReadDWord(TRegistryRoot::HKEY_LOCAL_MACHINE, location, QStringLiteral("Country")))
+        record.Country = static_cast<int>(*country);
+    record.AreaCode =
+        RegistryReadString(TRegistryRoot::HKEY_LOCAL_MACHINE, location, QStringLiteral("AreaCode")).value_or(QString());
+    return record;
 }

@@ -96,3 +96,6 @@ struct TTelephonyLocationRecord {
 // Unit start: sets the defaults from the current telephony location (none when it cannot be read); without one
 // the country code is the user's nation's. Also hands the country table to GetDefaultCountryCode.
 void ReadTelephonyLocation(const std::optional<TTelephonyLocationRecord>& aLocation);
+
+// The current telephony location of the machine's registry; none when it cannot be read.
+std::optional<TTelephonyLocationRecord> ReadCurrentTelephonyLocation();

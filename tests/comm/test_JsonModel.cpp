@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -179,6 +180,78 @@ TEST(JsonModelParser, ManyDistinctTextsKeepTheirOwnValues) {
     }
 }
 
+TEST(JsonModelParser, DecodesAnyTextAsWritten) {
+    // Texts of every length around the sizes that matter (16-byte steps, shared short texts, texts with a block
+    // of their own), written raw or escaped, in values and in names.
+    std::mt19937 random(2014);
+    const auto codePoint = [&random]() -> char32_t {
+        static constexpr char32_t kEdges[] = {0x20,   0x7E,   0x80,   0x7FF,   0x800,
+                                              0xD7FF, 0xE000, 0xFFFF, 0x10000, 0x10FFFF};
+        switch (random() % 6) {
+        case 0:
+            return kEdges[random() % std::size(kEdges)];
+        case 1:
+            return 0x80 + random() % 0x780;
+        case 2: {
+            const char32_t unit = 0x800 + random() % 0xF800;
+            return unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit;
+        }
+        case 3:
+            return 0x10000 + random() % 0x100000;
+        default:
+            return 0x20 + random() % 0x5F;
+        }
+    };
+    std::vector<QString> texts;
+    QByteArray json = "{";
+    for (int i = 0; i < 400; ++i) {
+        const int length = i < 300 ? i % 100 : 1000 + i;
+        QString text;
+        QByteArray written = "\"";
+        for (int j = 0; j < length; ++j) {
+            const char32_t point = codePoint();
+            // Built by hand: Qt's UTF-32 conversion would take a leading U+FEFF for a byte order mark.
+            const bool pair = QChar::requiresSurrogates(point);
+            const char16_t pairUnits[] = {pair ? QChar::highSurrogate(point) : static_cast<char16_t>(point),
+                                          QChar::lowSurrogate(point)};
+            const QString units(reinterpret_cast<const QChar*>(pairUnits), pair ? 2 : 1);
+            text += units;
+            if (point == '"' || point == '\\') {
+                written += '\\';
+                written += static_cast<char>(point);
+            } else if (random() % 8 == 0) {
+                for (const QChar unit : units)
+                    written += QStringLiteral("\\u%1").arg(unit.unicode(), 4, 16, QLatin1Char('0')).toLatin1();
+            } else {
+                written += units.toUtf8();
+            }
+        }
+        written += '"';
+        texts.push_back(text);
+        json += (i == 0 ? "" : ",") + written + ":" + written;
+    }
+    json += "}";
+    TJsonValue value;
+    ASSERT_TRUE(JsonParse(json, value));
+    ASSERT_EQ(value.Count(), static_cast<int>(texts.size()));
+    for (int i = 0; i < value.Count(); ++i) {
+        ASSERT_EQ(value.Names()[i], texts[i]) << i;
+        ASSERT_EQ(value.Items()[i].Text(), texts[i]) << i;
+    }
+}
+
+TEST(JsonModelParser, FailingLateDropsEverythingBuilt) {
+    // Many texts, shared and not, are made before the error; the sanitizers see any of them lost or freed twice.
+    QByteArray json = "[";
+    for (int i = 0; i < 5000; ++i)
+        json += "{\"name\":\"" + QByteArray::number(i % 7) + "\",\"text\":\"" + QByteArray(i % 90, 'a') + "\"},";
+    for (const QByteArray& end : {QByteArray(R"("\uDC00"])"), QByteArray("{\"a\":1"), QByteArray("1] x")}) {
+        TJsonValue value = TJsonValue::MakeString(QStringLiteral("old"));
+        EXPECT_FALSE(JsonParse(json + end, value)) << end.constData();
+        EXPECT_TRUE(value.IsNull());
+    }
+}
+
 TEST(JsonModelParser, RejectsMalformedInputAndLeavesNull) {
     const QByteArray cases[] = {
         "",
@@ -211,6 +284,16 @@ TEST(JsonModelParser, RejectsMalformedInputAndLeavesNull) {
         "\"\xED\xA0\x80\"",
         "\"\xF4\x90\x80\x80\"",
         "{\"\xFF\":1}",
+        "\"\xC1\xBF\"",
+        "\"\xE0\x9F\xBF\"",
+        "\"\xF0\x8F\xBF\xBF\"",
+        "\"\xED\xBF\xBF\"",
+        "\"\xF5\x80\x80\x80\"",
+        "\"\xE2\x28\xA1\"",
+        // The same after runs of ASCII long enough to be checked many bytes at a time.
+        "[\"abcdefghijklmnopqrstuvwxyz\",\"\xC3\x28\"]",
+        "[\"abcdefghijklmnopqrstuvwxyz\",\"0123456789abcdef\xF0\x9F\x98\"]",
+        "[\"abcdefghijklmnopqrstuvwxyz\"]\x80",
         // Lone surrogate escapes, in values and in names.
         R"("\uD800")",
         R"("\uDC00")",
@@ -286,4 +369,40 @@ TEST(JsonModelValue, FindTakesTheFirstOfDuplicateMembers) {
     EXPECT_EQ(value.Find(QStringLiteral("b")), nullptr);
     ASSERT_TRUE(JsonParse(QByteArray(R"(["a"])"), value));
     EXPECT_EQ(value.Find(QStringLiteral("a")), nullptr);
+}
+
+TEST(JsonModelValue, ParsedTextsOutliveTheTreeAndChangeAlone) {
+    // Parsed texts share their memory; each must still behave as a text of its own, also once the tree is gone.
+    QString shortText;
+    QString sameText;
+    QString otherText;
+    QString longText;
+    QString name;
+    {
+        TJsonValue value;
+        ASSERT_TRUE(JsonParse(
+            QByteArray(R"({"first":"ab","second":"cd","third":"ab","long":")") + QByteArray(3000, 'x') + "\"}", value));
+        shortText = value.Items()[0].Text();
+        otherText = value.Items()[1].Text();
+        sameText = value.Items()[2].Text();
+        longText = value.Items()[3].Text();
+        name = value.Names()[1];
+        QString changed = value.Items()[1].Text();
+        changed.append(QStringLiteral("XYZ"));
+        EXPECT_EQ(value.Items()[1].Text(), QStringLiteral("cd"));
+    }
+    shortText.append(QStringLiteral("XYZ"));
+    EXPECT_EQ(otherText, QStringLiteral("cd"));
+    EXPECT_EQ(sameText, QStringLiteral("ab"));
+    otherText.prepend(u'-');
+    otherText.squeeze();
+    sameText.resize(1);
+    longText.truncate(2);
+    EXPECT_EQ(shortText, QStringLiteral("abXYZ"));
+    EXPECT_EQ(otherText, QStringLiteral("-cd"));
+    EXPECT_EQ(sameText, QStringLiteral("a"));
+    EXPECT_EQ(longText, QStringLiteral("xx"));
+    EXPECT_EQ(name, QStringLiteral("second"));
+    // Texts keep the terminating zero that QString promises after its data.
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(name.utf16())), QStringLiteral("second"));
 }

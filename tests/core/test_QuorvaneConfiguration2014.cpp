@@ -403,6 +403,47 @@ TEST_F(ControllerTest, TheTokenIsRenewedBelowFiveMinutesAndTheUserSignedOutBelow
     }
 }
 
+TEST_F(ControllerTest, AnErrorReplyOfTheTokenRequestIsLoggedMasked) {
+    StartSignedIn();
+    SetSecondsLeft(100);
+    mCloud.AddReply({502, R"({"Message":"bad gateway","SessionCookie":"cookie-in-error"})"});
+    // Second 20: the renewal fails, and the upload of that second sends its record.
+    mProbe->SecondCounter() = 19;
+    mProbe->Tick();
+    QByteArray batch;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const QByteArray& candidate : mCloud.BulkLogBatches())
+            if (candidate.contains("gettoken http error: "))
+                batch = candidate;
+        return !batch.isEmpty();
+    }));
+    EXPECT_TRUE(batch.contains(R"(ErrorMessage={\"Message\":\"bad gateway\",\"SessionCookie\":\"********\"})"))
+        << batch.toStdString();
+    EXPECT_FALSE(batch.contains("cookie-in-error"));
+    EXPECT_TRUE(SignedIn());
+}
+
+TEST_F(ControllerTest, StopSendsTheLastLogRecordsAlsoBehindASlowRequest) {
+    StartSignedIn();
+    ASSERT_TRUE(WaitFor([this] { return !mCloud.BulkLogBatches().empty(); }));
+    const std::size_t batchesBefore = mCloud.BulkLogBatches().size();
+    TTestCloudReply slowList{200, R"({"InfoRecords":[]})"};
+    slowList.DelayMs = 1500;
+    mCloud.AddReply(slowList);
+    const std::size_t pollsBefore = ListPolls();
+    mProbe->ListCountdown() = 0;
+    mProbe->Tick();
+    ASSERT_TRUE(WaitFor([&] { return ListPolls() == pollsBefore + 1; }));
+
+    // The upload waits behind the poll; the program must not end before it went out.
+    mProbe->QueueLog(QStringLiteral("closing down"));
+    mController->Stop();
+    mProbe.reset();
+    mController.reset();
+    ASSERT_EQ(mCloud.BulkLogBatches().size(), batchesBefore + 1);
+    EXPECT_TRUE(mCloud.BulkLogBatches().back().contains("closing down"));
+}
+
 TEST_F(ControllerTest, BackgroundListPollsFollowTheScheduleTable) {
     const struct {
         const char* mName;

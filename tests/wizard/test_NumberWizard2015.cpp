@@ -1,3 +1,4 @@
+#include "../StandInTestInstallation.h"
 #include "unit_NumberWizard2015.h"
 
 #include "Unit_SystemHelpers.h"
@@ -342,6 +343,25 @@ TEST(NumberWizard2015, TelephonyLocationSetsTheDefaults) {
     EXPECT_EQ(DefaultCountryCode, GeoIdToCountryCode(GetUserNationGeoId()));
     EXPECT_EQ(DefaultAreaCode, "");
     EXPECT_EQ(GetDefaultCountryCode(), DefaultCountryCode); // the system helpers use the same table
+}
+
+TEST(NumberWizard2015, CurrentTelephonyLocationComesFromTheMachineRegistry) {
+    TStandInTestInstallation::Get();
+    TMachineRegistryFiles files;
+    EXPECT_FALSE(ReadCurrentTelephonyLocation().has_value());
+    files.Write("telephony.json",
+                R"({"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Telephony\\Locations": )"
+                R"({"CurrentID": {"Type": "dword", "Data": 7}},)"
+                R"("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Telephony\\Locations\\Location7": )"
+                R"({"Country": {"Type": "dword", "Data": 32}, "AreaCode": {"Type": "string", "Data": "02"}}})");
+    const std::optional<TTelephonyLocationRecord> location = ReadCurrentTelephonyLocation();
+    ASSERT_TRUE(location.has_value());
+    EXPECT_EQ(location->Country, 32);
+    EXPECT_EQ(location->AreaCode, "02");
+    files.Write("telephony.json", R"({"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Telephony\\Locations": )"
+                                  R"({"CurrentID": {"Type": "dword", "Data": 3}}})");
+    ASSERT_TRUE(ReadCurrentTelephonyLocation().has_value());
+    EXPECT_EQ(ReadCurrentTelephonyLocation()->Country, -1);
 }
 
 } // namespace
