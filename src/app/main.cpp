@@ -1,6 +1,7 @@
 #include "Unit_InstanceWindow.h"
 #include "Unit_QuorvaneConfiguration2014MainForm.h"
 #include "Unit_StandInSettings.h"
+#include "unit_NumberWizard2015.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -24,6 +25,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // The main window is never shown, so the tool ends only when one of its windows asks for it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The phone-number defaults come from the machine's telephony location, read once.
+    ReadTelephonyLocation(ReadCurrentTelephonyLocation());
     auto mainForm = std::make_unique<TQuorvaneConfiguration2014MainForm>();
     instanceWindow.SetOnMessage([form = mainForm.get()](QObject*, quint32 aMessage) {
         if (aMessage == WM_ACTIVATE_APPLICATION)

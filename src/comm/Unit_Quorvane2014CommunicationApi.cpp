@@ -577,6 +577,11 @@ bool SameNotificationTemplateRecord(const TQuorvane2014CommunicationNotification
 
 // ---- Date-times and log records -------------------------------------------------------------------------------
 
+double DateTimeToDays(const QDateTime& aDateTime) {
+    return static_cast<double>(QDate(1899, 12, 30).daysTo(aDateTime.date())) +
+           aDateTime.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
 QString FormatCloudDateTime(double aDateTime) {
     // Years 1 to 9999 lie well inside this bound; it keeps the millisecond count exact.
     if (!std::isfinite(aDateTime) || std::fabs(aDateTime) > 3.0e6)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -423,6 +424,8 @@ bool SameNotificationTemplateRecord(const TQuorvane2014CommunicationNotification
 
 // ---- Date-times and log records ----------------------------------------------------------------------------
 
+// The date and time that aDateTime shows in its own time zone, as days since 1899-12-30.
+double DateTimeToDays(const QDateTime& aDateTime);
 // "yyyy-mm-dd hh:nn:ss"; the empty text for a value outside the years 1 to 9999.
 QString FormatCloudDateTime(double aDateTime);
 // Reads "yyyy-mm-dd" optionally followed by a blank and "hh:nn:ss"; false when the text is not of that form.

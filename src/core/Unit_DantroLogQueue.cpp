@@ -16,12 +16,6 @@ constexpr int cBulkLogTimeout = 3000;
 // The upload's own time-out and a margin for the worker to get to it.
 constexpr int cFinalUploadWait = 5000;
 
-// The date and time of aDateTime's own time zone.
-double DaysSince1899(const QDateTime& aDateTime) {
-    return static_cast<double>(QDate(1899, 12, 30).daysTo(aDateTime.date())) +
-           aDateTime.time().msecsSinceStartOfDay() / 86400000.0;
-}
-
 } // namespace
 
 TDantroLogQueue::TDantroLogQueue(THttpsWithCertCheckAsync& aHttpsWithCertCheckAsync, TSignInResultEvent aSignInResult,
@@ -30,11 +24,11 @@ TDantroLogQueue::TDantroLogQueue(THttpsWithCertCheckAsync& aHttpsWithCertCheckAs
       mClock(std::move(aClock)) {}
 
 double TDantroLogQueue::LocalNow() {
-    return DaysSince1899(QDateTime::currentDateTime());
+    return DateTimeToDays(QDateTime::currentDateTime());
 }
 
 double TDantroLogQueue::UtcNow() {
-    return DaysSince1899(QDateTime::currentDateTimeUtc());
+    return DateTimeToDays(QDateTime::currentDateTimeUtc());
 }
 
 TQuorvane2014CommunicationCommandLogRecord TDantroLogQueue::FillLogRecord(TQuorvane2014CommunicationLogTypeEnum aSource,

@@ -87,3 +87,11 @@ void TStatusLine::mouseReleaseEvent(QMouseEvent* aEvent) {
         return;
     TDialogService::ShowMessage(window(), {eDialogInformation, window()->windowTitle(), mFullText});
 }
+
+QLabel* MakeImage(QWidget* aParent, const QString& aName, const QPixmap& aImage, const QRect& aBounds) {
+    auto* image = new QLabel(aParent);
+    image->setObjectName(aName);
+    image->setPixmap(aImage);
+    image->setGeometry(aBounds);
+    return image;
+}

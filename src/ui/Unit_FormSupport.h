@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QLabel>
+#include <QPixmap>
 #include <QString>
 
 #include <functional>
@@ -28,6 +29,9 @@ QFont PixelFont(const QString& aFamily, int aPixelSize, bool aBold = false);
 
 // Places the top-level aWidget in the middle of its screen.
 void CenterOnScreen(QWidget& aWidget);
+
+// An image control named aName at aBounds.
+QLabel* MakeImage(QWidget* aParent, const QString& aName, const QPixmap& aImage, const QRect& aBounds);
 
 // The status line of the sign-in forms: a text too wide for the line is shortened with "..." and then offers
 // the full text as hint and, on a click, in a message box.

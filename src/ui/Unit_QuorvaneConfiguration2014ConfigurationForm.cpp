@@ -329,20 +329,7 @@ void MakeBrandImages(QWidget* aParent, const QString& aPrefix, size_t aChosen, c
     }
 }
 
-QLabel* MakeImage(QWidget* aParent, const QString& aName, const QPixmap& aImage, const QRect& aBounds) {
-    auto* image = new QLabel(aParent);
-    image->setObjectName(aName);
-    image->setPixmap(aImage);
-    image->setGeometry(aBounds);
-    return image;
-}
-
 // ---- Time and versions -------------------------------------------------------------------------------------
-
-double DaysSince1899(const QDateTime& aDateTime) {
-    return static_cast<double>(QDate(1899, 12, 30).daysTo(aDateTime.date())) +
-           aDateTime.time().msecsSinceStartOfDay() / cMSecsPerDay;
-}
 
 // aLater - aEarlier (days) in whole milliseconds.
 qint64 MSecsBetween(double aLater, double aEarlier) {
@@ -970,11 +957,11 @@ QString TQuorvaneConfiguration2014ConfigurationForm::ThisComputerName() const {
 }
 
 double TQuorvaneConfiguration2014ConfigurationForm::LocalNow() const {
-    return DaysSince1899(mSystem.Now());
+    return DateTimeToDays(mSystem.Now());
 }
 
 double TQuorvaneConfiguration2014ConfigurationForm::UtcNow() const {
-    return DaysSince1899(mSystem.Now().toUTC());
+    return DateTimeToDays(mSystem.Now().toUTC());
 }
 
 // ---- Menu and selection ------------------------------------------------------------------------------------

@@ -141,14 +141,6 @@ void SetTextColor(QWidget* aWidget, const QColor& aColor) {
     aWidget->setPalette(colours);
 }
 
-QLabel* MakeImage(QWidget* aParent, const QString& aName, const QPixmap& aImage, const QRect& aBounds) {
-    auto* image = new QLabel(aParent);
-    image->setObjectName(aName);
-    image->setPixmap(aImage);
-    image->setGeometry(aBounds);
-    return image;
-}
-
 // A borderless edit on its frame image, with the white placeholder panel over it.
 QLineEdit* MakeEdit(QWidget* aParent, const QString& aName, const QRect& aBounds) {
     auto* edit = new QLineEdit(aParent);
