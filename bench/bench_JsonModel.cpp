@@ -1,5 +1,6 @@
 // Parsing into and writing from the ordered JSON model, against RapidJSON's own document on the same text:
 // a recognition-list reply of 1,000 recognitions.
+#include "BenchRatio.h"
 #include "Unit_JsonModel.h"
 
 #include <benchmark/benchmark.h>
@@ -8,7 +9,6 @@
 #include <rapidjson/writer.h>
 
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -192,40 +192,22 @@ BENCHMARK(BM_ParseRapidJson)->ArgName("free")->Arg(0)->Arg(1)->Unit(benchmark::k
 BENCHMARK(BM_WriteOurs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteRapidJson)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration, so the speed ratios can be printed after the runs.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& aRuns) override {
-        ConsoleReporter::ReportRuns(aRuns);
-        // With repetitions the median, reported after the single runs, is the one kept.
-        for (const Run& run : aRuns) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median))
-                mTimes[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-    }
-    // Speed of ours relative to RapidJSON: RapidJSON's time over ours.
-    void PrintRatio(const char* aLabel, const std::string& aOurs, const std::string& aRapidJson) const {
-        const auto ours = mTimes.find(aOurs);
-        const auto rapidJson = mTimes.find(aRapidJson);
-        if (ours != mTimes.end() && rapidJson != mTimes.end() && ours->second > 0)
-            std::printf("%s ratio (ours/rapidjson): %.2f\n", aLabel, rapidJson->second / ours->second);
-    }
-
-private:
-    std::map<std::string, double> mTimes;
-};
+void PrintRatio(const TBenchRatioReporter& aReporter, const char* aLabel, const std::string& aOurs,
+                const std::string& aRapidJson) {
+    if (const double ratio = aReporter.Ratio(aOurs, aRapidJson); ratio > 0)
+        std::printf("%s ratio (ours/rapidjson): %.2f\n", aLabel, ratio);
+}
 
 } // namespace
 
 int main(int aArgc, char** aArgv) {
     benchmark::Initialize(&aArgc, aArgv);
     std::printf("reply text: %lld bytes\n", static_cast<long long>(ReplyText().size()));
-    TRatioReporter reporter;
+    TBenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("parse", "BM_ParseOurs/free:0", "BM_ParseRapidJson/free:0");
-    reporter.PrintRatio("parse+free", "BM_ParseOurs/free:1", "BM_ParseRapidJson/free:1");
-    reporter.PrintRatio("write", "BM_WriteOurs", "BM_WriteRapidJson");
+    PrintRatio(reporter, "parse", "BM_ParseOurs/free:0", "BM_ParseRapidJson/free:0");
+    PrintRatio(reporter, "parse+free", "BM_ParseOurs/free:1", "BM_ParseRapidJson/free:1");
+    PrintRatio(reporter, "write", "BM_WriteOurs", "BM_WriteRapidJson");
     benchmark::Shutdown();
     return 0;
 }

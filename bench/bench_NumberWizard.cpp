@@ -1,3 +1,4 @@
+#include "BenchRatio.h"
 #include "unit_NumberWizard2015.h"
 
 #include <benchmark/benchmark.h>
@@ -6,7 +7,6 @@
 #include <QString>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -104,35 +104,6 @@ void BM_LibphonenumberParseAndE164(benchmark::State& aState) {
 }
 BENCHMARK(BM_LibphonenumberParseAndE164)->Unit(benchmark::kMillisecond);
 
-// Prints the figures as numbers per second, and our rate as a multiple of libphonenumber's.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& aRuns) override {
-        ConsoleReporter::ReportRuns(aRuns);
-        for (const Run& run : aRuns) {
-            const auto rate = run.counters.find("items_per_second");
-            if (run.run_type == Run::RT_Iteration && rate != run.counters.end()) {
-                mRates[run.benchmark_name()] = rate->second.value;
-            }
-        }
-    }
-
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const auto& [name, rate] : mRates) {
-            std::printf("%s: %.0f numbers per second\n", name.c_str(), rate);
-        }
-        const auto ours = mRates.find("BM_NumberWizardInternationalFormat");
-        const auto theirs = mRates.find("BM_LibphonenumberParseAndE164");
-        if (ours != mRates.end() && theirs != mRates.end() && theirs->second > 0) {
-            std::printf("ratio: %.1f times libphonenumber's rate\n", ours->second / theirs->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> mRates;
-};
-
 } // namespace
 
 int main(int aArgc, char** aArgv) {
@@ -140,8 +111,19 @@ int main(int aArgc, char** aArgv) {
     if (benchmark::ReportUnrecognizedArguments(aArgc, aArgv)) {
         return 1;
     }
-    TRatioReporter reporter;
+    TBenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The figures as numbers per second, and our rate as a multiple of libphonenumber's.
+    for (const auto& [name, run] : reporter.Runs()) {
+        const auto rate = run.counters.find("items_per_second");
+        if (rate != run.counters.end()) {
+            std::printf("%s: %.0f numbers per second\n", name.c_str(), rate->second.value);
+        }
+    }
+    const double ratio = reporter.Ratio("BM_NumberWizardInternationalFormat", "BM_LibphonenumberParseAndE164");
+    if (ratio > 0) {
+        std::printf("ratio: %.1f times libphonenumber's rate\n", ratio);
+    }
     benchmark::Shutdown();
     return 0;
 }

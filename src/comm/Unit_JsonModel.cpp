@@ -29,26 +29,37 @@ bool HasHighBit(const unsigned char* aBytes) {
     return ((first | second) & 0x8080808080808080ull) != 0;
 }
 
+// Copies ASCII from aPos on to aOut, widening it to T, and returns where it stops: at aEnd or at the first byte
+// that is not ASCII. Most text is ASCII, so this goes sixteen bytes at a time while it can.
+template <typename T> const unsigned char* CopyAscii(const unsigned char* aPos, const unsigned char* aEnd, T*& aOut) {
+    T* out = aOut;
+    for (;;) {
+        while (aEnd - aPos >= 16 && !HasHighBit(aPos)) {
+            if constexpr (sizeof(T) == 1) {
+                std::memcpy(out, aPos, 16);
+            } else {
+                for (int i = 0; i < 16; ++i)
+                    out[i] = aPos[i];
+            }
+            aPos += 16;
+            out += 16;
+        }
+        if (aPos == aEnd || *aPos >= 0x80)
+            break;
+        *out++ = static_cast<T>(*aPos++);
+    }
+    aOut = out;
+    return aPos;
+}
+
 // Copies aText to aCopy if it is well-formed UTF-8 as Unicode defines it: no overlong forms, no surrogates,
 // nothing above U+10FFFF. One pass for both, as the text may be larger than the processor's caches.
 bool CopyValidUtf8(const char* aText, std::size_t aLength, char* aCopy) {
     const auto* p = reinterpret_cast<const unsigned char*>(aText);
     const auto* const end = p + aLength;
-    while (p != end) {
-        // Most text is ASCII: sixteen bytes at a time while it lasts.
-        while (end - p >= 16 && !HasHighBit(p)) {
-            std::memcpy(aCopy, p, 16);
-            p += 16;
-            aCopy += 16;
-        }
-        if (p == end)
-            break;
-        const unsigned lead = *p;
-        if (lead < 0x80) {
-            *aCopy++ = static_cast<char>(*p++);
-            continue;
-        }
+    while ((p = CopyAscii(p, end, aCopy)) != end) {
         // Continuation bytes are 80..BF; the second byte's range is narrower after some leads.
+        const unsigned lead = *p;
         std::ptrdiff_t length;
         unsigned low = 0x80;
         unsigned high = 0xBF;
@@ -84,20 +95,9 @@ bool CopyValidUtf8(const char* aText, std::size_t aLength, char* aCopy) {
 char16_t* DecodeUtf8(const char* aUtf8, std::size_t aLength, char16_t* aOut) {
     const auto* p = reinterpret_cast<const unsigned char*>(aUtf8);
     const auto* const end = p + aLength;
-    while (p != end) {
-        while (end - p >= 16 && !HasHighBit(p)) {
-            for (int i = 0; i < 16; ++i)
-                aOut[i] = p[i];
-            p += 16;
-            aOut += 16;
-        }
-        if (p == end)
-            break;
+    while ((p = CopyAscii(p, end, aOut)) != end) {
         const unsigned lead = *p;
-        if (lead < 0x80) {
-            *aOut++ = static_cast<char16_t>(lead);
-            ++p;
-        } else if (lead < 0xE0 && end - p >= 2) {
+        if (lead < 0xE0 && end - p >= 2) {
             *aOut++ = static_cast<char16_t>((lead & 0x1F) << 6 | (p[1] & 0x3F));
             p += 2;
         } else if (lead < 0xF0 && end - p >= 3) {

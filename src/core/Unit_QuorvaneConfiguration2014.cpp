@@ -2,6 +2,7 @@
 
 #include "Unit_BrandingConfig.h"
 #include "Unit_DantroLogQueue.h"
+#include "Unit_DialogService.h"
 #include "Unit_HttpsWithCertCheck.h"
 #include "Unit_HttpsWithCertCheckAsync.h"
 #include "Unit_InstallationSettings.h"
@@ -10,24 +11,29 @@
 #include "Unit_ProgramFolder.h"
 #include "Unit_Quorvane2014CommunicationJson.h"
 #include "Unit_Quorvane2014LogForm.h"
+#include "Unit_QuorvaneConfiguration2014ConfigurationForm.h"
+#include "Unit_QuorvaneConfiguration2014LocationInfoForm.h"
 #include "Unit_QuorvaneConfiguration2014LoginForm.h"
+#include "Unit_QuorvaneConfiguration2014ReplicatorNameForm.h"
 #include "Unit_QuorvaneConfiguration2014SplashForm.h"
+#include "Unit_QuorvaneConfiguration2014SynchronizationInfoForm.h"
 #include "Unit_QuorvaneConfiguration2014Translator.h"
 #include "Unit_RegistrySettings.h"
 #include "Unit_SecurityHelpers.h"
-#include "Unit_SignedInWindow.h"
 #include "Unit_SystemHelpers.h"
 
 #include <QDateTime>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScopeGuard>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -36,7 +42,7 @@ constexpr int cReplicatorListIdentifier = 1000;
 constexpr int cReplicatorProgressIdentifier = 2000;
 
 constexpr int cTokenTimeout = 2000;
-constexpr int cReplicatorListTimeout = 10000;
+constexpr int cReplicatorTimeout = 10000;
 constexpr int cReplicatorListAsyncTimeout = 5000;
 constexpr int cCheckSchedulerTimeout = 2000;
 constexpr int cReplicatorProgressTimeout = 1000;
@@ -70,6 +76,68 @@ protected:
 
 private:
     std::function<void(int)> mWindowProc;
+};
+
+// The program's configuration window behind the controller's view of it.
+class TConfigurationFormAdapter : public IQuorvaneConfiguration2014ConfigurationForm {
+public:
+    TConfigurationFormAdapter() : mForm(std::make_unique<TQuorvaneConfiguration2014ConfigurationForm>()) {}
+
+    void SetEvents(const TQuorvaneConfiguration2014ConfigurationFormEvents& aEvents) override {
+        mForm->SetOnSelvorReset(aEvents.OnSelvorReset);
+        mForm->SetOnGetCurrentLanguageId(aEvents.OnGetCurrentLanguageId);
+        mForm->SetOnGetDatasourceSummary(aEvents.OnGetDatasourceSummary);
+        mForm->SetOnGetSelvorState(aEvents.OnGetSelvorState);
+        mForm->SetOnGetSelvorTimeDifference(aEvents.OnGetSelvorTimeDifference);
+        mForm->SetOnGetReplicatorCount(aEvents.OnGetReplicatorCount);
+        mForm->SetOnGetReplicatorId(aEvents.OnGetReplicatorId);
+        mForm->SetOnGetReplicatorInfoRecord(aEvents.OnGetReplicatorInfoRecord);
+        mForm->SetOnGetSigninResultBetaVersions(aEvents.OnGetSigninResultBetaVersions);
+        mForm->SetOnGetSigninResultCurrentVersion(aEvents.OnGetSigninResultCurrentVersion);
+        mForm->SetOnGetSigninResultCurrentVersionUpdateLink(aEvents.OnGetSigninResultCurrentVersionUpdateLink);
+        mForm->SetOnGetSigninResultEmail(aEvents.OnGetSigninResultEmail);
+        mForm->SetOnGetSigninResultTenantName(aEvents.OnGetSigninResultTenantName);
+        mForm->SetOnGetSigninResultUserName(aEvents.OnGetSigninResultUserName);
+        mForm->SetOnOpenLocationInfoForm(aEvents.OnOpenLocationInfoForm);
+        mForm->SetOnOpenReplicatorNameForm(aEvents.OnOpenReplicatorNameForm);
+        mForm->SetOnOpenSynchronizationInfoForm(aEvents.OnOpenSynchronizationInfoForm);
+        mForm->SetOnOpenWizardFormRecognition(aEvents.OnOpenWizardFormRecognition);
+        mForm->SetOnReplicatorDelete(aEvents.OnReplicatorDelete);
+        mForm->SetOnReplicatorEnable(aEvents.OnReplicatorEnable);
+        mForm->SetOnReplicatorSynchronize(aEvents.OnReplicatorSynchronize);
+        mForm->SetOnScriptEnable(aEvents.OnScriptEnable);
+        mForm->SetOnSetCurrentLanguageId(aEvents.OnSetCurrentLanguageId);
+        mForm->SetOnSetReplicatorInfoRecord(aEvents.OnSetReplicatorInfoRecord);
+        mForm->SetOnTranslate(aEvents.OnTranslate);
+    }
+    void SetMessageHandler(QObject* aMessageHandler) override { mForm->SetMessageHandler(aMessageHandler); }
+    void Initialize() override { mForm->Initialize(); }
+    void SetVisible(bool aVisible) override { mForm->setVisible(aVisible); }
+    void BringToFront() override {
+        mForm->setWindowState(mForm->windowState() & ~Qt::WindowMinimized);
+        mForm->show();
+        mForm->raise();
+        mForm->activateWindow();
+    }
+    void LanguageChanged() override { mForm->LanguageChanged(); }
+    void StateSignedIn() override { mForm->StateSignedIn(); }
+    void StateSignedOut() override { mForm->StateSignedOut(); }
+    void ZARNStartGracePeriod() override { mForm->ZARNStartGracePeriod(); }
+    void SecondTick() override { mForm->SecondTick(); }
+    void RepaintOpenClient() override { mForm->RepaintOpenClient(); }
+    void RepaintReplicators() override { mForm->RepaintReplicators(); }
+    void SelectReplicator(const QString& aReplicatorId, int aScriptIndex) override {
+        mForm->SelectReplicator(aReplicatorId, aScriptIndex);
+    }
+    void SelvorStateChanged() override { mForm->SelvorStateChanged(); }
+    void ReplicatorSynchronizationMessage(const QString& aReplicatorId, const QString& aMessage) override {
+        mForm->ReplicatorSynchronizationMessage(aReplicatorId, aMessage);
+    }
+    QString SelectedReplicatorId() const override { return mForm->SelectedReplicatorId(); }
+    int SelectedScriptIndex() const override { return mForm->SelectedScriptIndex(); }
+
+private:
+    std::unique_ptr<TQuorvaneConfiguration2014ConfigurationForm> mForm;
 };
 
 // The countdown rule: a countdown of 0 or more is lowered; it fires when it goes from 0 to -1.
@@ -121,6 +189,21 @@ QString IdleProgressText(const QString& aReplicatorId) {
     return JsonObjectToText(message);
 }
 
+// A command of one update kind for a recognition; the caller sets what that kind changes.
+TQuorvane2014CommunicationCommandReplicatorInfoRecord
+ReplicatorCommand(const QString& aReplicatorId, TQuorvane2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType) {
+    TQuorvane2014CommunicationCommandReplicatorInfoRecord command;
+    InitReplicatorInfoCommandRecord(command);
+    command.ReplicatorId = aReplicatorId;
+    command.UpdateType = aUpdateType;
+    return command;
+}
+
+// What the cloud keeps of a recognition whose settings stay on this computer.
+TQuorvane2014CommunicationIdentifierValueRecordArray LocalSourceSettings() {
+    return {{QStringLiteral("Source"), QStringLiteral("Local")}};
+}
+
 // Why a synchronous request failed, for the log.
 QString ResponseFailureText(const THttpsWithCertCheckResponse& aResponse) {
     return aResponse.ResponseBody + QStringLiteral(" (Status=") +
@@ -148,8 +231,8 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
         });
     mLogForm = std::make_unique<TQuorvane2014LogFormOwner>();
 
-    mConfigurationForm =
-        aParts.CreateConfigurationForm ? aParts.CreateConfigurationForm() : std::make_unique<TSignedInWindow>();
+    mConfigurationForm = aParts.CreateConfigurationForm ? aParts.CreateConfigurationForm()
+                                                        : std::make_unique<TConfigurationFormAdapter>();
     mConfigurationForm->SetMessageHandler(mMessageHandler.get());
     TQuorvaneConfiguration2014ConfigurationFormEvents events;
     events.OnSelvorReset = [this](QObject*) { RequestReplicatorList(); };
@@ -173,8 +256,31 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
     events.OnGetSigninResultEmail = [this](QObject*) { return mSignInResultRecord.Email; };
     events.OnGetSigninResultTenantName = [this](QObject*) { return mSignInResultRecord.TenantName; };
     events.OnGetSigninResultUserName = [this](QObject*) { return mSignInResultRecord.UserName; };
+    events.OnOpenLocationInfoForm = [this](QObject* aSender, const QString& aId) {
+        ConfigurationFormOpenLocationInfoForm(aSender, aId);
+    };
+    events.OnOpenReplicatorNameForm = [this](QObject* aSender, const QString& aId) {
+        ConfigurationFormOpenReplicatorNameForm(aSender, aId);
+    };
+    events.OnOpenSynchronizationInfoForm = [this](QObject* aSender, const QString& aId) {
+        ConfigurationFormOpenSynchronizationInfoForm(aSender, aId);
+    };
+    events.OnOpenWizardFormRecognition = [this](QObject* aSender, const QString& aId, auto aUpdateType) {
+        ConfigurationFormOpenWizardFormRecognition(aSender, aId, aUpdateType);
+    };
+    events.OnReplicatorDelete = [this](QObject*, const QString& aId) { DeleteReplicator(aId); };
+    events.OnReplicatorEnable = [this](QObject*, const QString& aId, bool aEnabled) {
+        EnableReplicator(aId, aEnabled);
+    };
+    events.OnReplicatorSynchronize = [this](QObject*, const QString& aId) { SynchronizeReplicator(aId); };
+    events.OnScriptEnable = [this](QObject*, const QString& aId, int aIndex, bool aEnabled) {
+        SetScriptEnabled(aId, aIndex, aEnabled);
+    };
     events.OnSetCurrentLanguageId = [this](QObject* aSender, quint16 aLanguageId) {
         ConfigurationFormSetCurrentLanguageId(aSender, aLanguageId);
+    };
+    events.OnSetReplicatorInfoRecord = [this](QObject* aSender, const auto& aRecord) {
+        ConfigurationFormSetReplicatorInfoRecord(aSender, aRecord);
     };
     events.OnTranslate = [this](QObject* aSender, const QString& aText) { return Translate(aSender, aText); };
     mConfigurationForm->SetEvents(events);
@@ -206,6 +312,9 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
         wizardEvents.OnGetDatasourceSummary = events.OnGetDatasourceSummary;
         wizardEvents.OnLog = [this](QObject* aSender, const QString& aText) { WizardFormLog(aSender, aText); };
         wizardEvents.OnTranslate = events.OnTranslate;
+        wizardEvents.OnWizardFinished = [this](QObject* aSender, const auto& aCommand) {
+            WizardFormWizardFinished(aSender, aCommand);
+        };
         mWizardForm->SetEvents(wizardEvents);
     }
 
@@ -540,6 +649,8 @@ void TQuorvaneConfiguration2014::ApplyReplicatorList(
     }
     mReplicatorList = records;
     SortReplicatorList();
+    if (mStoreDatasourceSettingsLocal)
+        MergeLocalDatasourceSettings();
 
     if (changed)
         mConfigurationForm->RepaintReplicators();
@@ -559,21 +670,42 @@ void TQuorvaneConfiguration2014::SortReplicatorList() {
 }
 
 void TQuorvaneConfiguration2014::RequestReplicatorList() {
-    const QString url = GetApiBaseUrl() + QStringLiteral("integration") + UserQuery();
-    const THttpsWithCertCheckResponse response = THttpsWithCertCheck::GetBearerAuth(
-        url, mSignInResultRecord.SecurityToken, cJsonContentType, cReplicatorListTimeout, mLibrary);
-    if (response.ResponseStatus != eHttpsWithCertCheckResponseStatusSuccess) {
-        QueueLogRecord(eQuorvane2014CommunicationLogTypeSelvor, QStringLiteral("GetUrl=") + url +
-                                                                    QStringLiteral("; Error=") +
-                                                                    MaskLogText(ResponseFailureText(response)));
+    QString reply;
+    if (!SendReplicatorRequest(QStringLiteral("Get"), GetApiBaseUrl() + QStringLiteral("integration") + UserQuery(),
+                               QString(), reply))
         return;
-    }
-    QueueLogRecord(eQuorvane2014CommunicationLogTypeSelvor, QStringLiteral("GetUrl=") + url +
-                                                                QStringLiteral("; Response=") +
-                                                                MaskLogText(response.ResponseBody));
-    ApplyReplicatorList(ReplicatorListResultFromJson(response.ResponseBody.toUtf8()));
+    ApplyReplicatorList(ReplicatorListResultFromJson(reply.toUtf8()));
     if (mZARNApi)
         mZARNApi->ClearCompletedMessages();
+}
+
+bool TQuorvaneConfiguration2014::SendReplicatorRequest(const QString& aMethod, const QString& aUrl,
+                                                       const QString& aBody, QString& aReply) {
+    const QString& token = mSignInResultRecord.SecurityToken;
+    THttpsWithCertCheckResponse response;
+    if (aMethod == QStringLiteral("Post"))
+        response =
+            THttpsWithCertCheck::PostBearerAuth(aUrl, aBody, token, cJsonContentType, cReplicatorTimeout, mLibrary);
+    else if (aMethod == QStringLiteral("Put"))
+        response =
+            THttpsWithCertCheck::PutBearerAuth(aUrl, aBody, token, cJsonContentType, cReplicatorTimeout, mLibrary);
+    else if (aMethod == QStringLiteral("Delete"))
+        response = THttpsWithCertCheck::DeleteBearerAuth(aUrl, token, cJsonContentType, cReplicatorTimeout, mLibrary);
+    else
+        response = THttpsWithCertCheck::GetBearerAuth(aUrl, token, cJsonContentType, cReplicatorTimeout, mLibrary);
+    const bool succeeded = response.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess;
+    // An error reply of the service says more than the failure's summary.
+    aReply = succeeded || (response.ResponseStatus == eHttpsWithCertCheckResponseStatusProtocolError &&
+                           !response.ResponseBody.isEmpty())
+                 ? response.ResponseBody
+                 : ResponseFailureText(response);
+    QString line = aMethod + QStringLiteral("Url=") + aUrl;
+    if (aMethod == QStringLiteral("Post") || aMethod == QStringLiteral("Put"))
+        line += QStringLiteral("; Request=") + MaskLogText(aBody);
+    line += (succeeded ? QStringLiteral("; Response=") + MaskLogText(aReply)
+                       : QStringLiteral("; Error=") + MaskLogText(ResponseFailureText(response)));
+    QueueLogRecord(eQuorvane2014CommunicationLogTypeSelvor, line);
+    return succeeded;
 }
 
 void TQuorvaneConfiguration2014::RequestReplicatorListAsync() {
@@ -604,6 +736,364 @@ void TQuorvaneConfiguration2014::CheckScheduler(const QString& aReplicatorId) {
         GetApiBaseUrl() + QStringLiteral("checkscheduler") + UserQuery() + QStringLiteral("&integrationguid=") +
             QString::fromLatin1(QUrl::toPercentEncoding(aReplicatorId)),
         mSignInResultRecord.SecurityToken, cJsonContentType, cCheckSchedulerTimeout, mLibrary);
+}
+
+void TQuorvaneConfiguration2014::CheckSchedulerPending(const QString& aReplicatorId) {
+    CheckScheduler(aReplicatorId);
+    if (!aReplicatorId.isEmpty() && mZARNApi)
+        mZARNApi->SimulatedProgressEvent(aReplicatorId, QStringLiteral("Pending"), QString(), QString(), -1, -1.0);
+}
+
+// ---- Changes of the recognitions -----------------------------------------------------------------------------------
+
+void TQuorvaneConfiguration2014::CreateReplicator(
+    const TQuorvane2014CommunicationCommandReplicatorInfoRecord& aCommand) {
+    TQuorvane2014CommunicationCommandIntegrationCreateRecord create;
+    create.UserGuid = mSignInResultRecord.UserGuid;
+    create.TenantGuid = mSignInResultRecord.TenantGuid;
+    InitIntegrationBaseRecord(create.IntegrationSettings);
+    auto& settings = create.IntegrationSettings;
+    settings.IntegrationGuid = aCommand.ReplicatorId;
+    settings.ApplicationName = aCommand.ApplicationName;
+    settings.NumberSettings = aCommand.NumberSettings;
+    settings.NotificationTemplate = aCommand.NotificationTemplate;
+    settings.DatasourceType = aCommand.DatasourceType;
+    settings.DatasourceFields = aCommand.DatasourceFields;
+    settings.DatasourceSettings = mStoreDatasourceSettingsLocal ? LocalSourceSettings() : aCommand.DatasourceSettings;
+    settings.Scripts = aCommand.Scripts;
+    settings.WizardSettings = aCommand.WizardSettings;
+    settings.AutoUpdateFlags = aCommand.AutoUpdateFlags;
+    settings.Enabled = true;
+    settings.TimeZone.clear();
+    const bool cloudOnly = mDatasourcePool && mDatasourcePool->GetDatasourceTypeCloudOnly(aCommand.DatasourceType);
+    settings.CloudSync = cloudOnly || (IsCloudMethodAvailable(aCommand.DatasourceType) && aCommand.CloudSync);
+    if (!cloudOnly) {
+        create.ComputerName = GetLocalComputerName(QString());
+        create.WindowsUserName = GetLocalUserName(QString());
+    }
+    QString reply;
+    if (!SendReplicatorRequest(QStringLiteral("Post"), GetApiBaseUrl() + QStringLiteral("integration"),
+                               IntegrationCreateCommandToJson(create), reply))
+        return;
+    QStringList idsBefore;
+    for (const auto& record : mReplicatorList)
+        idsBefore << record.ReplicatorId;
+    ApplyReplicatorList(CreatedReplicatorListFromJson(reply.toUtf8()));
+
+    if (aCommand.ReplicatorId == cDefaultScriptsId) {
+        mConfigurationForm->SelectReplicator(
+            cDefaultScriptsId, static_cast<int>(GetReplicatorInfoRecord(cDefaultScriptsId).Scripts.size()) - 1);
+        return;
+    }
+    const QString newId = CreatedReplicatorId(idsBefore, create);
+    if (newId.isEmpty()) {
+        // Another user or computer changed the list at the same time: nothing may be stored under a guessed id.
+        QueueLogRecord(eQuorvane2014CommunicationLogTypeSelvor,
+                       QStringLiteral("Created recognition not identified in the list: ") + settings.ApplicationName);
+        mConfigurationForm->SelectReplicator(QString(), -1);
+        return;
+    }
+    if (mStoreDatasourceSettingsLocal) {
+        StoreLocalDatasourceSettings(newId, aCommand.DatasourceSettings);
+        MergeLocalDatasourceSettings();
+    }
+    mConfigurationForm->SelectReplicator(newId, -1);
+    QThread::msleep(250);
+    CheckSchedulerPending(newId);
+}
+
+QString TQuorvaneConfiguration2014::CreatedReplicatorId(
+    const QStringList& aIdsBefore, const TQuorvane2014CommunicationCommandIntegrationCreateRecord& aCreate) const {
+    QStringList matching;
+    for (const auto& record : mReplicatorList)
+        if (!aIdsBefore.contains(record.ReplicatorId) &&
+            record.ApplicationName == aCreate.IntegrationSettings.ApplicationName &&
+            record.DatasourceType == aCreate.IntegrationSettings.DatasourceType &&
+            record.CreatorComputerName == aCreate.ComputerName &&
+            record.CreatorWindowsUserName == aCreate.WindowsUserName)
+            matching << record.ReplicatorId;
+    return matching.size() == 1 ? matching.front() : QString();
+}
+
+void TQuorvaneConfiguration2014::StoreLocalDatasourceSettings(
+    const QString& aReplicatorId, const TQuorvane2014CommunicationIdentifierValueRecordArray& aSettings) {
+    mZARNLocalDatasourceSettings.insert(aReplicatorId, IdentifierValueArrayToJson(aSettings));
+}
+
+void TQuorvaneConfiguration2014::MergeLocalDatasourceSettings() {
+    for (auto held = mZARNLocalDatasourceSettings.cbegin(); held != mZARNLocalDatasourceSettings.cend(); ++held)
+        for (auto& record : mReplicatorList)
+            if (record.ReplicatorId == held.key() &&
+                GetIdentifierValue(record.DatasourceSettings, QStringLiteral("Source"), QVariant()).toString() ==
+                    QStringLiteral("Local"))
+                record.DatasourceSettings = IdentifierValueArrayFromJson(held.value().toUtf8());
+}
+
+void TQuorvaneConfiguration2014::WizardFormWizardFinished(
+    QObject*, const TQuorvane2014CommunicationCommandReplicatorInfoRecord& aCommand) {
+    if (!aCommand.ReplicatorId.isEmpty()) {
+        UpdateReplicator(aCommand, false);
+        return;
+    }
+    if (aCommand.DatasourceType != QStringLiteral("none")) {
+        CreateReplicator(aCommand);
+        return;
+    }
+    // Scripts without a data source join the scripts of the tenant.
+    const TQuorvane2014CommunicationEventReplicatorInfoRecord held = GetReplicatorInfoRecord(cDefaultScriptsId);
+    // A create takes no update kind.
+    TQuorvane2014CommunicationCommandReplicatorInfoRecord command =
+        ReplicatorCommand(cDefaultScriptsId, eQuorvane2014CommunicationCommandReplicatorInfoUpdateScripts);
+    command.Scripts = held.Scripts;
+    command.Scripts.insert(command.Scripts.end(), aCommand.Scripts.begin(), aCommand.Scripts.end());
+    if (held.ReplicatorId.isEmpty()) {
+        CreateReplicator(command);
+        return;
+    }
+    UpdateReplicator(command, false);
+}
+
+void TQuorvaneConfiguration2014::UpdateReplicator(const TQuorvane2014CommunicationCommandReplicatorInfoRecord& aCommand,
+                                                  bool aSkipSchedulerCheck) {
+    const std::size_t oldScriptCount = GetReplicatorInfoRecord(aCommand.ReplicatorId).Scripts.size();
+    TQuorvane2014CommunicationCommandIntegrationUpdateRecord update;
+    InitIntegrationBaseRecord(update.IntegrationSettings);
+    auto& settings = update.IntegrationSettings;
+    settings.IntegrationGuid = aCommand.ReplicatorId;
+    settings.ApplicationName = aCommand.ApplicationName;
+    settings.NumberSettings = aCommand.NumberSettings;
+    settings.NotificationTemplate = aCommand.NotificationTemplate;
+    settings.DatasourceType = aCommand.DatasourceType;
+    settings.DatasourceFields = aCommand.DatasourceFields;
+    settings.DatasourceSettings = aCommand.DatasourceSettings;
+    const bool settingsStayLocal = mStoreDatasourceSettingsLocal &&
+                                   aCommand.UpdateType == eQuorvane2014CommunicationCommandReplicatorInfoUpdateAll;
+    const std::optional<QString> keptBefore =
+        mZARNLocalDatasourceSettings.contains(aCommand.ReplicatorId)
+            ? std::optional<QString>(mZARNLocalDatasourceSettings.value(aCommand.ReplicatorId))
+            : std::nullopt;
+    if (settingsStayLocal) {
+        settings.DatasourceSettings = LocalSourceSettings();
+        StoreLocalDatasourceSettings(aCommand.ReplicatorId, aCommand.DatasourceSettings);
+    }
+    settings.Scripts = aCommand.Scripts;
+    settings.WizardSettings = aCommand.WizardSettings;
+    settings.AutoUpdateFlags = aCommand.AutoUpdateFlags;
+    settings.Enabled = aCommand.Enabled;
+    settings.CloudSync = aCommand.CloudSync;
+    // The service knows the name change only as a change of the application name.
+    update.UpdateType = aCommand.UpdateType == eQuorvane2014CommunicationCommandReplicatorInfoUpdateReplicatorName
+                            ? eQuorvane2014CommunicationCommandReplicatorInfoUpdateApplicationName
+                            : aCommand.UpdateType;
+    QString error;
+    PutReplicatorUpdate(update, error);
+    if (!error.isEmpty()) {
+        // A refused change leaves the settings kept before in force.
+        if (settingsStayLocal && keptBefore)
+            mZARNLocalDatasourceSettings.insert(aCommand.ReplicatorId, *keptBefore);
+        else if (settingsStayLocal)
+            mZARNLocalDatasourceSettings.remove(aCommand.ReplicatorId);
+        return;
+    }
+
+    if (aCommand.ReplicatorId != cDefaultScriptsId) {
+        mConfigurationForm->SelectReplicator(mConfigurationForm->SelectedReplicatorId(),
+                                             mConfigurationForm->SelectedScriptIndex());
+        if (!aSkipSchedulerCheck) {
+            QThread::msleep(250);
+            CheckSchedulerPending(mConfigurationForm->SelectedReplicatorId());
+        }
+        return;
+    }
+    const std::size_t newScriptCount = GetReplicatorInfoRecord(cDefaultScriptsId).Scripts.size();
+    if (newScriptCount > oldScriptCount)
+        mConfigurationForm->SelectReplicator(cDefaultScriptsId, static_cast<int>(newScriptCount) - 1);
+    else if (newScriptCount < oldScriptCount)
+        mConfigurationForm->SelectReplicator(QString(), -1);
+    else
+        mConfigurationForm->SelectReplicator(cDefaultScriptsId, mConfigurationForm->SelectedScriptIndex());
+}
+
+void TQuorvaneConfiguration2014::PutReplicatorUpdate(TQuorvane2014CommunicationCommandIntegrationUpdateRecord& aUpdate,
+                                                     QString& aError) {
+    aError.clear();
+    aUpdate.UserGuid = mSignInResultRecord.UserGuid;
+    aUpdate.TenantGuid = mSignInResultRecord.TenantGuid;
+    aUpdate.ComputerName = GetLocalComputerName(QString());
+    aUpdate.WindowsUserName = GetLocalUserName(QString());
+    QString reply;
+    if (!SendReplicatorRequest(QStringLiteral("Put"), GetApiBaseUrl() + QStringLiteral("integration"),
+                               IntegrationUpdateCommandToJson(aUpdate), reply)) {
+        aError = reply;
+        return;
+    }
+    ApplyReplicatorList(ReplicatorListResultFromJson(reply.toUtf8()));
+    mConfigurationForm->SelectReplicator(aUpdate.IntegrationSettings.IntegrationGuid, -1);
+}
+
+void TQuorvaneConfiguration2014::DeleteReplicator(const QString& aReplicatorId) {
+    QString reply;
+    if (!SendReplicatorRequest(QStringLiteral("Delete"),
+                               GetApiBaseUrl() + QStringLiteral("integration") + UserQuery() +
+                                   QStringLiteral("&integrationguid=") +
+                                   QString::fromLatin1(QUrl::toPercentEncoding(aReplicatorId)),
+                               QString(), reply))
+        return;
+    ApplyReplicatorList(ReplicatorListResultFromJson(reply.toUtf8()));
+    mConfigurationForm->SelectReplicator(QString(), -1);
+    if (mStoreDatasourceSettingsLocal)
+        mZARNLocalDatasourceSettings.remove(aReplicatorId);
+    CheckScheduler(aReplicatorId);
+}
+
+void TQuorvaneConfiguration2014::EnableReplicator(const QString& aReplicatorId, bool aEnabled) {
+    TQuorvane2014CommunicationCommandIntegrationUpdateRecord update;
+    InitIntegrationBaseRecord(update.IntegrationSettings);
+    update.IntegrationSettings.IntegrationGuid = aReplicatorId;
+    update.IntegrationSettings.Enabled = aEnabled;
+    update.UpdateType = eQuorvane2014CommunicationCommandReplicatorInfoUpdateEnabled;
+    QString error;
+    PutReplicatorUpdate(update, error);
+    if (error.isEmpty() && aEnabled)
+        CheckScheduler(aReplicatorId);
+}
+
+void TQuorvaneConfiguration2014::SynchronizeReplicator(const QString& aReplicatorId) {
+    TQuorvane2014CommunicationCommandIntegrationUpdateRecord update;
+    InitIntegrationBaseRecord(update.IntegrationSettings);
+    update.IntegrationSettings.IntegrationGuid = aReplicatorId;
+    update.UpdateType = eQuorvane2014CommunicationCommandReplicatorInfoUpdateSynchronize;
+    QString error;
+    PutReplicatorUpdate(update, error);
+    if (!error.isEmpty()) {
+        mConfigurationForm->SelectReplicator(aReplicatorId, -1);
+        mConfigurationForm->ReplicatorSynchronizationMessage(aReplicatorId, error);
+        return;
+    }
+    if (mZARNApi)
+        mZARNApi->SimulatedProgressEvent(aReplicatorId, QStringLiteral("Pending"), QString(), QString(), -1, -1.0);
+    mSecondsUntilCheckScheduler = 1;
+    mSecondsUntilCheckSchedulerIntegrationGuid = aReplicatorId;
+    UpdateReplicatorListInterval(2);
+}
+
+void TQuorvaneConfiguration2014::SetScriptEnabled(const QString& aReplicatorId, int aScriptIndex, bool aEnabled) {
+    const TQuorvane2014CommunicationEventReplicatorInfoRecord record = GetReplicatorInfoRecord(aReplicatorId);
+    if (record.ReplicatorId.isEmpty() || aScriptIndex < 0 || aScriptIndex >= static_cast<int>(record.Scripts.size()) ||
+        record.Scripts[aScriptIndex].Enabled == aEnabled)
+        return;
+    TQuorvane2014CommunicationCommandReplicatorInfoRecord command =
+        ReplicatorCommand(aReplicatorId, eQuorvane2014CommunicationCommandReplicatorInfoUpdateScripts);
+    command.Scripts = record.Scripts;
+    command.Scripts[aScriptIndex].Enabled = aEnabled;
+    UpdateReplicator(command, true);
+}
+
+void TQuorvaneConfiguration2014::ConfigurationFormSetReplicatorInfoRecord(
+    QObject*, const TQuorvane2014CommunicationEventReplicatorInfoRecord& aRecord) {
+    TQuorvane2014CommunicationCommandReplicatorInfoRecord command =
+        ReplicatorCommand(aRecord.ReplicatorId, eQuorvane2014CommunicationCommandReplicatorInfoUpdateAll);
+    command.ApplicationName = aRecord.ApplicationName;
+    command.Enabled = aRecord.Enabled;
+    command.AutoUpdateFlags = aRecord.AutoUpdateFlags;
+    command.NumberSettings = aRecord.NumberSettings;
+    command.NotificationTemplate = aRecord.NotificationTemplate;
+    command.DatasourceType = aRecord.DatasourceType;
+    command.DatasourceFields = aRecord.DatasourceFields;
+    command.DatasourceSettings = aRecord.DatasourceSettings;
+    command.Scripts = aRecord.Scripts;
+    command.WizardSettings = aRecord.WizardSettings;
+    UpdateReplicator(command, false);
+}
+
+// The dialogs of a recognition open only for a held one.
+bool TQuorvaneConfiguration2014::DialogAccepted(TSmallDialog& aForm, const std::function<void()>& aSetUp) {
+    aForm.SetOnTranslate([this](QObject* aSender, const QString& aText) { return Translate(aSender, aText); });
+    aSetUp();
+    return TDialogService::ShowModal(aForm) == QDialog::Accepted;
+}
+
+void TQuorvaneConfiguration2014::ConfigurationFormOpenLocationInfoForm(QObject*, const QString& aReplicatorId) {
+    const TQuorvane2014CommunicationEventReplicatorInfoRecord record = GetReplicatorInfoRecord(aReplicatorId);
+    if (record.ReplicatorId.isEmpty())
+        return;
+    const QString areaCode =
+        GetIdentifierValue(record.NumberSettings, QStringLiteral("AreaCode"), QString()).toString();
+    const QString countryCode =
+        GetIdentifierValue(record.NumberSettings, QStringLiteral("CountryCode"), QString()).toString();
+    TQuorvaneConfiguration2014LocationInfoForm form;
+    const bool accepted = DialogAccepted(form, [&] {
+        form.Initialize();
+        form.SetAreaCode(areaCode);
+        form.SetCountryCode(countryCode);
+    });
+    if (!accepted || (form.AreaCode() == areaCode && form.CountryCode() == countryCode))
+        return;
+    TQuorvane2014CommunicationCommandReplicatorInfoRecord command =
+        ReplicatorCommand(aReplicatorId, eQuorvane2014CommunicationCommandReplicatorInfoUpdateNumberSettings);
+    SetIdentifierValue(command.NumberSettings, QStringLiteral("AreaCode"), form.AreaCode());
+    SetIdentifierValue(command.NumberSettings, QStringLiteral("CountryCode"), form.CountryCode());
+    UpdateReplicator(command, false);
+}
+
+void TQuorvaneConfiguration2014::ConfigurationFormOpenReplicatorNameForm(QObject*, const QString& aReplicatorId) {
+    const TQuorvane2014CommunicationEventReplicatorInfoRecord record = GetReplicatorInfoRecord(aReplicatorId);
+    if (record.ReplicatorId.isEmpty())
+        return;
+    TQuorvaneConfiguration2014ReplicatorNameForm form;
+    const bool accepted = DialogAccepted(form, [&] {
+        form.Initialize();
+        form.SetReplicatorName(record.ApplicationName);
+    });
+    if (!accepted || form.ReplicatorName() == record.ApplicationName)
+        return;
+    TQuorvane2014CommunicationCommandReplicatorInfoRecord command =
+        ReplicatorCommand(aReplicatorId, eQuorvane2014CommunicationCommandReplicatorInfoUpdateReplicatorName);
+    command.ApplicationName = form.ReplicatorName();
+    UpdateReplicator(command, true);
+}
+
+void TQuorvaneConfiguration2014::ConfigurationFormOpenSynchronizationInfoForm(QObject*, const QString& aReplicatorId) {
+    const TQuorvane2014CommunicationEventReplicatorInfoRecord record = GetReplicatorInfoRecord(aReplicatorId);
+    if (record.ReplicatorId.isEmpty())
+        return;
+    TQuorvane2014SynchronizationInfoForm form;
+    const bool accepted = DialogAccepted(form, [&] {
+        form.Initialize(IsCloudMethodAvailable(record.DatasourceType));
+        form.SetSynchronization(record.AutoUpdateFlags);
+        form.SetCloudSync(record.CloudSync);
+    });
+    if (!accepted || (form.Synchronization() == record.AutoUpdateFlags && form.CloudSync() == record.CloudSync))
+        return;
+    TQuorvane2014CommunicationCommandReplicatorInfoRecord command =
+        ReplicatorCommand(aReplicatorId, eQuorvane2014CommunicationCommandReplicatorInfoUpdateSynchronizationInfo);
+    command.AutoUpdateFlags = form.Synchronization();
+    command.CloudSync = form.CloudSync();
+    UpdateReplicator(command, true);
+}
+
+void TQuorvaneConfiguration2014::ConfigurationFormOpenWizardFormRecognition(
+    QObject*, const QString& aReplicatorId, TQuorvane2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType) {
+    if (!mWizardForm)
+        return;
+    if (mWizardForm->IsVisible()) {
+        TDialogMessage message;
+        message.Kind = eDialogError;
+        message.Caption = QGuiApplication::applicationDisplayName();
+        message.Text = Translated(QStringLiteral("The recognition wizard is already open"));
+        TDialogService::ShowMessage(nullptr, message);
+        mWizardForm->BringToFront();
+        return;
+    }
+    if (aReplicatorId.isEmpty())
+        mWizardForm->CreateReplicator();
+    else
+        mWizardForm->UpdateReplicator(GetReplicatorInfoRecord(aReplicatorId), aUpdateType);
+    mWizardForm->ShowModal();
+}
+
+bool TQuorvaneConfiguration2014::IsCloudMethodAvailable(const QString& aType) const {
+    return mDatasourcePool && mDatasourcePool->GetDatasourceTypeCloudMethod(aType);
 }
 
 void TQuorvaneConfiguration2014::QueueLogRecord(TQuorvane2014CommunicationLogTypeEnum aSource, const QString& aText) {

@@ -4,8 +4,10 @@
 #include "Unit_QuorvaneConfiguration2014Parts.h"
 #include "Unit_QuorvaneConfiguration2014Support.h"
 
+#include <QMap>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +20,7 @@ class TQuorvane2014LogFormOwner;
 class TQuorvaneConfiguration2014LoginForm;
 class TQuorvaneConfiguration2014SplashForm;
 class TQuorvaneConfiguration2014Translator;
+class TSmallDialog;
 
 // The application controller: creates and owns every window and service of the running tool, and is the only
 // place where their requests become cloud calls, registry writes and window changes. Windows talk to it through
@@ -74,6 +77,41 @@ private:
     void RequestReplicatorListAsync();
     void ReplicatorListAnswered(const QString& aResponse);
     void CheckScheduler(const QString& aReplicatorId);
+    // The scheduler check, and the recognition shown as waiting for its synchronisation.
+    void CheckSchedulerPending(const QString& aReplicatorId);
+    // Sends one request of the configuration API and logs it; false on a failure, with aReply the reason.
+    bool SendReplicatorRequest(const QString& aMethod, const QString& aUrl, const QString& aBody, QString& aReply);
+
+    // Changes of the recognitions.
+    void CreateReplicator(const TQuorvane2014CommunicationCommandReplicatorInfoRecord& aCommand);
+    // The one record of the held list, not held before, that is what aCreate asked for; empty when there is not
+    // exactly one.
+    QString CreatedReplicatorId(const QStringList& aIdsBefore,
+                                const TQuorvane2014CommunicationCommandIntegrationCreateRecord& aCreate) const;
+    // Data-source settings kept on this computer, when the tenant asks for that.
+    void StoreLocalDatasourceSettings(const QString& aReplicatorId,
+                                      const TQuorvane2014CommunicationIdentifierValueRecordArray& aSettings);
+    void MergeLocalDatasourceSettings();
+    void WizardFormWizardFinished(QObject* aSender,
+                                  const TQuorvane2014CommunicationCommandReplicatorInfoRecord& aCommand);
+    void UpdateReplicator(const TQuorvane2014CommunicationCommandReplicatorInfoRecord& aCommand,
+                          bool aSkipSchedulerCheck);
+    void PutReplicatorUpdate(TQuorvane2014CommunicationCommandIntegrationUpdateRecord& aUpdate, QString& aError);
+    void DeleteReplicator(const QString& aReplicatorId);
+    void EnableReplicator(const QString& aReplicatorId, bool aEnabled);
+    void SynchronizeReplicator(const QString& aReplicatorId);
+    void SetScriptEnabled(const QString& aReplicatorId, int aScriptIndex, bool aEnabled);
+    void ConfigurationFormSetReplicatorInfoRecord(QObject* aSender,
+                                                  const TQuorvane2014CommunicationEventReplicatorInfoRecord& aRecord);
+    // Translated through the controller, set up by aSetUp, then shown modally; true when the user pressed OK.
+    bool DialogAccepted(TSmallDialog& aForm, const std::function<void()>& aSetUp);
+    void ConfigurationFormOpenLocationInfoForm(QObject* aSender, const QString& aReplicatorId);
+    void ConfigurationFormOpenReplicatorNameForm(QObject* aSender, const QString& aReplicatorId);
+    void ConfigurationFormOpenSynchronizationInfoForm(QObject* aSender, const QString& aReplicatorId);
+    bool IsCloudMethodAvailable(const QString& aType) const;
+    void
+    ConfigurationFormOpenWizardFormRecognition(QObject* aSender, const QString& aReplicatorId,
+                                               TQuorvane2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType);
     void QueueLogRecord(TQuorvane2014CommunicationLogTypeEnum aSource, const QString& aText);
 
     // The second timer.
@@ -112,6 +150,8 @@ private:
     int mSecondsUntilRequestReplicatorList = -1;
     int mSecondsUntilRequestReplicatorProgress = -1;
     bool mStoreDatasourceSettingsLocal = false;
+    // Recognition id -> its data-source settings as JSON object text.
+    QMap<QString, QString> mZARNLocalDatasourceSettings;
     std::unique_ptr<TDantroLogQueue> mDantroQueue;
 
     // Where requests go and what time it is.

@@ -36,7 +36,16 @@ struct TQuorvaneConfiguration2014ConfigurationFormEvents {
     TGetStringEvent OnGetSigninResultEmail;
     TGetStringEvent OnGetSigninResultTenantName;
     TGetStringEvent OnGetSigninResultUserName;
+    TOpenLocationInfoFormEvent OnOpenLocationInfoForm;
+    TOpenReplicatorNameFormEvent OnOpenReplicatorNameForm;
+    TOpenSynchronizationInfoFormEvent OnOpenSynchronizationInfoForm;
+    TOpenWizardFormRecognitionEvent OnOpenWizardFormRecognition;
+    TStringEvent OnReplicatorDelete;
+    TStringBooleanEvent OnReplicatorEnable;
+    TStringEvent OnReplicatorSynchronize;
+    TStringIntegerBooleanEvent OnScriptEnable;
     TLangIdEvent OnSetCurrentLanguageId;
+    TReplicatorInfoRecordEvent OnSetReplicatorInfoRecord;
     TStringToStringEvent OnTranslate;
 };
 
@@ -63,9 +72,15 @@ public:
     // aScriptIndex -1: the recognition itself, no script.
     virtual void SelectReplicator(const QString& aReplicatorId, int aScriptIndex) = 0;
     virtual void SelvorStateChanged() = 0;
+    // Shown with the recognition while it is selected: why its synchronisation could not start.
+    virtual void ReplicatorSynchronizationMessage(const QString& aReplicatorId, const QString& aMessage) = 0;
     virtual QString SelectedReplicatorId() const = 0;
     virtual int SelectedScriptIndex() const = 0;
 };
+
+// The recognition the wizard finished: a new one when its id is empty.
+using TWizardFinishedEvent = std::function<void(
+    QObject* aSender, const TQuorvane2014CommunicationCommandReplicatorInfoRecord& aReplicatorInfoRecord)>;
 
 // The recognition wizard's questions to the controller.
 struct TQuorvaneConfiguration2014WizardFormEvents {
@@ -73,6 +88,7 @@ struct TQuorvaneConfiguration2014WizardFormEvents {
     TGetDatasourceSummaryEvent OnGetDatasourceSummary;
     TStringEvent OnLog;
     TStringToStringEvent OnTranslate;
+    TWizardFinishedEvent OnWizardFinished;
 };
 
 class IQuorvaneConfiguration2014WizardForm {
@@ -82,6 +98,14 @@ public:
     virtual void SetEvents(const TQuorvaneConfiguration2014WizardFormEvents& aEvents) = 0;
     virtual void LanguageChanged() = 0;
     virtual void SecondTick() = 0;
+    virtual bool IsVisible() const = 0;
+    virtual void BringToFront() = 0;
+    // Prepares the pages for a new recognition, or for changing aRecord where aUpdateType says.
+    virtual void CreateReplicator() = 0;
+    virtual void UpdateReplicator(const TQuorvane2014CommunicationEventReplicatorInfoRecord& aRecord,
+                                  TQuorvane2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType) = 0;
+    // Returns when the user finished or cancelled; a finish arrives through OnWizardFinished first.
+    virtual void ShowModal() = 0;
 };
 
 // The table of data-source kinds.
@@ -93,6 +117,10 @@ public:
     // What a recognition of aType with aSettings reads from, for the user.
     virtual QString GetDatasourceSummary(const QString& aType,
                                          const TQuorvane2014CommunicationIdentifierValueRecordArray& aSettings) = 0;
+    // Whether the cloud can synchronise a recognition of aType.
+    virtual bool GetDatasourceTypeCloudMethod(const QString& aType) = 0;
+    // Whether the cloud alone reads a recognition of aType.
+    virtual bool GetDatasourceTypeCloudOnly(const QString& aType) = 0;
 };
 
 // The local-service codec's progress states of the recognitions.
@@ -104,6 +132,10 @@ public:
     virtual bool ProcessProgressUrl(const QString& aReply) = 0;
     // Forgets the states of finished synchronisations (after every applied list).
     virtual void ClearCompletedMessages() = 0;
+    // Stores a progress state of a recognition as if the local service had reported it.
+    virtual void SimulatedProgressEvent(const QString& aIntegrationGuid, const QString& aTaskStatus,
+                                        const QString& aMessage, const QString& aRemark, int aRecordCount,
+                                        double aProgress) = 0;
 };
 
 // The catalogue of predefined scripts.
@@ -116,8 +148,8 @@ public:
 };
 
 // Where the controller's outside world comes from. Empty members take the program's own: the companion library
-// beside the program, the sign-in address of the installation settings, the system clock, the plain signed-in
-// window in place of the configuration window, and no wizard, pool, codec or script catalogue.
+// beside the program, the sign-in address of the installation settings, the system clock, the program's configuration
+// window, and no wizard, pool, codec or script catalogue.
 struct TQuorvaneConfiguration2014Parts {
     const TCompanionLibrary* Library = nullptr;
     QString SignInApi;

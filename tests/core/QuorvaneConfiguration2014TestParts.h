@@ -31,10 +31,16 @@ public:
     void RepaintReplicators() override { Calls << QStringLiteral("RepaintReplicators"); }
     void SelectReplicator(const QString& aReplicatorId, int aScriptIndex) override {
         Calls << QStringLiteral("SelectReplicator %1 %2").arg(aReplicatorId).arg(aScriptIndex);
+        // As the window does: the selection is what it was last told.
+        SelectedId = aReplicatorId;
+        SelectedScript = aScriptIndex;
     }
     void SelvorStateChanged() override { Calls << QStringLiteral("SelvorStateChanged"); }
+    void ReplicatorSynchronizationMessage(const QString& aReplicatorId, const QString& aMessage) override {
+        Calls << QStringLiteral("ReplicatorSynchronizationMessage %1 %2").arg(aReplicatorId, aMessage);
+    }
     QString SelectedReplicatorId() const override { return SelectedId; }
-    int SelectedScriptIndex() const override { return -1; }
+    int SelectedScriptIndex() const override { return SelectedScript; }
 
     TQuorvaneConfiguration2014ConfigurationFormEvents Events;
     QObject* MessageHandler = nullptr;
@@ -43,6 +49,7 @@ public:
     int SecondTicks = 0;
     bool FailSecondTick = false;
     QString SelectedId;
+    int SelectedScript = -1;
 };
 
 class TRecordingWizardForm : public IQuorvaneConfiguration2014WizardForm {
@@ -50,10 +57,20 @@ public:
     void SetEvents(const TQuorvaneConfiguration2014WizardFormEvents& aEvents) override { Events = aEvents; }
     void LanguageChanged() override { ++LanguageChanges; }
     void SecondTick() override { ++SecondTicks; }
+    bool IsVisible() const override { return Visible; }
+    void BringToFront() override { Calls << QStringLiteral("BringToFront"); }
+    void CreateReplicator() override { Calls << QStringLiteral("CreateReplicator"); }
+    void UpdateReplicator(const TQuorvane2014CommunicationEventReplicatorInfoRecord& aRecord,
+                          TQuorvane2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType) override {
+        Calls << QStringLiteral("UpdateReplicator %1 %2").arg(aRecord.ApplicationName).arg(aUpdateType);
+    }
+    void ShowModal() override { Calls << QStringLiteral("ShowModal"); }
 
     TQuorvaneConfiguration2014WizardFormEvents Events;
     int LanguageChanges = 0;
     int SecondTicks = 0;
+    bool Visible = false;
+    QStringList Calls;
 };
 
 class TRecordingZARNApi : public IZARNApi {
@@ -63,10 +80,30 @@ public:
         return Running;
     }
     void ClearCompletedMessages() override { ++ClearedCompleted; }
+    void SimulatedProgressEvent(const QString& aIntegrationGuid, const QString& aTaskStatus, const QString&,
+                                const QString&, int, double) override {
+        SimulatedProgress << aIntegrationGuid + u' ' + aTaskStatus;
+    }
 
     bool Running = false;
     QStringList ProgressReplies;
     int ClearedCompleted = 0;
+    QStringList SimulatedProgress;
+};
+
+// Kinds named in CloudMethods the cloud can synchronise; kinds in CloudOnly only the cloud reads.
+class TRecordingDatasourcePool : public IQuorvaneConfiguration2014DatasourcePool {
+public:
+    void SetOnTranslate(TStringToStringEvent) override {}
+    QString GetDatasourceSummary(const QString& aType,
+                                 const TQuorvane2014CommunicationIdentifierValueRecordArray&) override {
+        return QStringLiteral("summary of ") + aType;
+    }
+    bool GetDatasourceTypeCloudMethod(const QString& aType) override { return CloudMethods.contains(aType); }
+    bool GetDatasourceTypeCloudOnly(const QString& aType) override { return CloudOnly.contains(aType); }
+
+    QStringList CloudMethods;
+    QStringList CloudOnly;
 };
 
 class TRecordingScriptManager : public IScriptManager {

@@ -4,6 +4,8 @@
 #include "QuorvaneConfiguration2014TestParts.h"
 #include "TestCloud.h"
 #include "Unit_DantroLogQueue.h"
+#include "Unit_DialogService.h"
+#include "Unit_KeyPressPanel.h"
 #include "Unit_Quorvane2014CommunicationJson.h"
 #include "Unit_QuorvaneConfiguration2014.h"
 #include "Unit_QuorvaneConfiguration2014LoginForm.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 static void PrintTo(const QString& aText, std::ostream* aStream) {
@@ -54,6 +59,7 @@ public:
         return mController.mReplicatorList;
     }
     TSelvorStateEnum SelvorState() const { return mController.mSelvorState; }
+    int SelvorAsyncErrorCounter() const { return mController.mSelvorAsyncErrorCounter; }
     bool StoreDatasourceSettingsLocal() const { return mController.mStoreDatasourceSettingsLocal; }
     void ListAnswered(const QString& aResponse) { mController.ReplicatorListAnswered(aResponse); }
     void QueueLog(const QString& aText) { mController.QueueLogRecord(eQuorvane2014CommunicationLogTypeQuib, aText); }
@@ -108,7 +114,7 @@ protected:
         parts.Library = &TrustedCompanionLibrary();
         parts.SignInApi = mCloud.SignInApi();
         parts.UtcNow = [this] { return mNow; };
-        if (!mPlainSignedInWindow)
+        if (!mProgramsConfigurationWindow)
             parts.CreateConfigurationForm = [this] {
                 auto form = std::make_unique<TRecordingConfigurationForm>();
                 mForm = form.get();
@@ -123,6 +129,12 @@ protected:
             auto api = std::make_unique<TRecordingZARNApi>();
             mZARNApi = api.get();
             return api;
+        };
+        parts.CreateDatasourcePool = [this] {
+            auto pool = std::make_unique<TRecordingDatasourcePool>();
+            pool->CloudMethods << QStringLiteral("hubspot simple");
+            mPool = pool.get();
+            return pool;
         };
         parts.CreateScriptManager = [this] {
             auto scripts = std::make_unique<TRecordingScriptManager>();
@@ -140,6 +152,13 @@ protected:
         WriteSignInData({true, mAccount.Username, mAccount.Password});
         Start();
         ASSERT_TRUE(SignedIn());
+    }
+
+    // Signs in as a user of a tenant that keeps data-source settings on the computers.
+    void UseAccountKeepingSettingsLocal() {
+        mAccount.Username = QStringLiteral("local@example.com");
+        mAccount.ApiSettings = QStringLiteral("StoreDatasourceSettingsLocal=True");
+        mCloud.AddAccount(mAccount);
     }
 
     bool SignedIn() const { return !mProbe->SignInResult().Email.isEmpty(); }
@@ -194,10 +213,11 @@ protected:
     TTestCloudAccount mAccount = TestAccount();
     double mNow = TDantroLogQueue::UtcNow();
     // The program's own window in place of the recording one.
-    bool mPlainSignedInWindow = false;
+    bool mProgramsConfigurationWindow = false;
     TRecordingConfigurationForm* mForm = nullptr;
     TRecordingWizardForm* mWizard = nullptr;
     TRecordingZARNApi* mZARNApi = nullptr;
+    TRecordingDatasourcePool* mPool = nullptr;
     TRecordingScriptManager* mScripts = nullptr;
     std::unique_ptr<TQuorvaneConfiguration2014> mController;
     std::optional<TQuorvaneConfiguration2014Probe> mProbe;
@@ -580,6 +600,23 @@ TEST_F(ControllerTest, ThreeFailedBackgroundPollsInARowEmptyTheList) {
     EXPECT_EQ(mProbe->ReplicatorList().size(), 1u);
 }
 
+TEST_F(ControllerTest, PollsTheCloudFailsCountTheSameWayAndTheNextSuccessRestores) {
+    StartSignedIn();
+    mCloud.FailNextRequests(3);
+    for (int failure = 1; failure <= 3; ++failure) {
+        mProbe->ListCountdown() = 0;
+        mProbe->Tick();
+        ASSERT_TRUE(WaitFor([&] { return mProbe->SelvorAsyncErrorCounter() == failure; }));
+        EXPECT_EQ(mProbe->ReplicatorList().empty(), failure == 3);
+        EXPECT_EQ(mProbe->SelvorState(), failure == 3 ? eSelvorStateNotOk : eSelvorStateOK);
+    }
+    mProbe->ListCountdown() = 0;
+    mProbe->Tick();
+    ASSERT_TRUE(WaitFor([&] { return mProbe->SelvorState() == eSelvorStateOK; }));
+    EXPECT_EQ(mProbe->ReplicatorList().size(), 2u);
+    EXPECT_EQ(mProbe->SelvorAsyncErrorCounter(), 0);
+}
+
 TEST_F(ControllerTest, AFailingTickStillLeavesTheTimerRunning) {
     Start();
     mForm->FailSecondTick = true;
@@ -620,23 +657,342 @@ TEST_F(ControllerTest, LanguageSummaryAndListQuestionsOfTheWindows) {
     EXPECT_EQ(events.OnGetSigninResultTenantName(nullptr), mAccount.TenantName);
 }
 
-TEST_F(ControllerTest, ThePlainSignedInWindowShowsTheUserAndSignsOut) {
-    mPlainSignedInWindow = true;
+TEST_F(ControllerTest, TheConfigurationWindowShowsTheUserAndTheSortedListAndSignsOut) {
+    mProgramsConfigurationWindow = true;
     StartSignedIn();
     QWidget* window = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == QStringLiteral("SignedInWindow"))
+        if (widget->objectName() == QStringLiteral("QuorvaneConfiguration2014ConfigurationForm"))
             window = widget;
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Palvoro Tallyline Configuration Tool"));
-    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Label_SignedInAs"))->text(),
-              QStringLiteral("Demo User\njan@example.com\nDemo Company"));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Label_UserName"))->text(), QStringLiteral("Demo User"));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Label_UserId"))->text(), QStringLiteral("jan@example.com"));
+    QList<TKeyPressPanel*> entries = window->findChildren<TKeyPressPanel*>(QStringLiteral("MenuReplicatorPanel"));
+    std::sort(entries.begin(), entries.end(), [](auto* aA, auto* aB) { return aA->y() < aB->y(); });
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0]->Caption().trimmed(), QStringLiteral("Alpha"));
+    EXPECT_EQ(entries[1]->Caption().trimmed(), QStringLiteral("beta"));
 
-    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Button_SignOut")), Qt::LeftButton);
+    auto* signOut = window->findChild<TKeyPressPanel*>(QStringLiteral("ActionSignOut"));
+    ASSERT_NE(signOut, nullptr);
+    QTest::keyClick(signOut, Qt::Key_Return);
     ASSERT_TRUE(WaitFor([this] { return !SignedIn(); }));
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(mProbe->LoginForm().isVisible());
+}
+
+// The last change request of aMethod to the recognitions, as JSON; empty when there was none.
+QJsonObject LastChange(const std::vector<TTestCloudRequest>& aRequests) {
+    return aRequests.empty() ? QJsonObject() : QJsonDocument::fromJson(aRequests.back().Body).object();
+}
+
+QJsonObject CloudRecognition(const TTestCloud& aCloud, const QString& aId) {
+    for (const QByteArray& recognition : aCloud.Recognitions()) {
+        const QJsonObject record = QJsonDocument::fromJson(recognition).object();
+        if (record.value(QStringLiteral("ReplicatorId")).toString() == aId)
+            return record;
+    }
+    return {};
+}
+
+// Fills a small dialog's edits in place of the user and presses OK; resets itself when the test ends.
+class TDialogAnswer {
+public:
+    explicit TDialogAnswer(std::function<void(QDialog&)> aFill, int aResult = QDialog::Accepted) {
+        TDialogService::SetOnModal([aFill, aResult](QDialog& aDialog) {
+            aFill(aDialog);
+            return aResult;
+        });
+    }
+    explicit TDialogAnswer(QList<QPair<QString, QString>> aEdits, int aResult = QDialog::Accepted)
+        : TDialogAnswer(
+              [aEdits](QDialog& aDialog) {
+                  for (const auto& [name, text] : aEdits)
+                      aDialog.findChild<QLineEdit*>(name)->setText(text);
+              },
+              aResult) {}
+    ~TDialogAnswer() { TDialogService::SetOnModal({}); }
+};
+
+TEST_F(ControllerTest, EachChangeSendsOnlyItsUpdateKindAndTheWindowShowsTheAnswer) {
+    StartSignedIn();
+    const auto& events = mForm->Events;
+    const QString computer = ThisComputer();
+    {
+        const TDialogAnswer answer({{QStringLiteral("Edit_Name"), QStringLiteral("Zulu")}});
+        events.OnOpenReplicatorNameForm(nullptr, QStringLiteral("{A}"));
+    }
+    QJsonObject put = LastChange(Requests("PUT", "/config/integration"));
+    EXPECT_EQ(put.value(QStringLiteral("UpdateType")).toString(), QStringLiteral("ApplicationName"));
+    EXPECT_EQ(put.value(QStringLiteral("UserGuid")).toString(), mAccount.UserGuid);
+    EXPECT_EQ(put.value(QStringLiteral("ComputerName")).toString(), computer);
+    EXPECT_EQ(put.value(QStringLiteral("IntegrationSettings")).toObject().value(QStringLiteral("ApplicationName")),
+              QStringLiteral("Zulu"));
+    // The answer is the new list, held in order: the renamed one moved behind "beta".
+    ASSERT_EQ(mProbe->ReplicatorList().size(), 2u);
+    EXPECT_EQ(mProbe->ReplicatorList()[1].ApplicationName, QStringLiteral("Zulu"));
+    EXPECT_EQ(mForm->Calls.last(), QStringLiteral("SelectReplicator {A} -1"));
+    EXPECT_TRUE(mForm->Calls.contains(QStringLiteral("RepaintReplicators")));
+
+    {
+        const TDialogAnswer answer({{QStringLiteral("Edit_AreaCode"), QStringLiteral("30")},
+                                    {QStringLiteral("Edit_CountryCode"), QStringLiteral("31")}});
+        events.OnOpenLocationInfoForm(nullptr, QStringLiteral("{B}"));
+    }
+    put = LastChange(Requests("PUT", "/config/integration"));
+    EXPECT_EQ(put.value(QStringLiteral("UpdateType")).toString(), QStringLiteral("NumberSettings"));
+    EXPECT_EQ(put.value(QStringLiteral("IntegrationSettings")).toObject().value(QStringLiteral("NumberSettings")),
+              (QJsonObject{{QStringLiteral("AreaCode"), QStringLiteral("30")},
+                           {QStringLiteral("CountryCode"), QStringLiteral("31")}}));
+    // The service changed the codes and nothing else of it.
+    EXPECT_EQ(CloudRecognition(mCloud, QStringLiteral("{B}")).value(QStringLiteral("ApplicationName")),
+              QStringLiteral("beta"));
+    EXPECT_EQ(GetIdentifierValue(mProbe->ReplicatorList()[0].NumberSettings, QStringLiteral("AreaCode"), {}),
+              QVariant(QStringLiteral("30")));
+    // A location change is checked by the scheduler at once; a rename is not.
+    EXPECT_EQ(mZARNApi->SimulatedProgress, QStringList{QStringLiteral("{B} Pending")});
+
+    events.OnReplicatorEnable(nullptr, QStringLiteral("{B}"), false);
+    put = LastChange(Requests("PUT", "/config/integration"));
+    EXPECT_EQ(put.value(QStringLiteral("UpdateType")).toString(), QStringLiteral("Enabled"));
+    EXPECT_FALSE(mProbe->ReplicatorList()[0].Enabled);
+    EXPECT_TRUE(CloudRecognition(mCloud, QStringLiteral("{A}")).value(QStringLiteral("Enabled")).toBool());
+
+    events.OnReplicatorSynchronize(nullptr, QStringLiteral("{A}"));
+    put = LastChange(Requests("PUT", "/config/integration"));
+    EXPECT_EQ(put.value(QStringLiteral("UpdateType")).toString(), QStringLiteral("Synchronize"));
+    EXPECT_EQ(mZARNApi->SimulatedProgress.last(), QStringLiteral("{A} Pending"));
+    EXPECT_EQ(mProbe->SchedulerCountdown(), 1);
+    EXPECT_EQ(mProbe->SchedulerReplicatorId(), QStringLiteral("{A}"));
+    EXPECT_EQ(mProbe->ListCountdown(), 2);
+
+    events.OnReplicatorDelete(nullptr, QStringLiteral("{B}"));
+    const std::vector<TTestCloudRequest> deletes = Requests("DELETE", "/config/integration");
+    ASSERT_EQ(deletes.size(), 1u);
+    EXPECT_TRUE(deletes[0].Query.endsWith(QStringLiteral("&integrationguid=%7BB%7D")));
+    ASSERT_EQ(mProbe->ReplicatorList().size(), 1u);
+    EXPECT_EQ(mProbe->ReplicatorList()[0].ReplicatorId, QStringLiteral("{A}"));
+    EXPECT_EQ(mForm->Calls.last(), QStringLiteral("SelectReplicator  -1"));
+}
+
+TEST_F(ControllerTest, ChangesThatChangeNothingSendNothingAndAFailureOnlyLogs) {
+    StartSignedIn();
+    const auto& events = mForm->Events;
+    {
+        const TDialogAnswer cancelled({{QStringLiteral("Edit_Name"), QStringLiteral("Other")}}, QDialog::Rejected);
+        events.OnOpenReplicatorNameForm(nullptr, QStringLiteral("{A}"));
+    }
+    {
+        const TDialogAnswer sameName({{QStringLiteral("Edit_Name"), QStringLiteral("Alpha")}});
+        events.OnOpenReplicatorNameForm(nullptr, QStringLiteral("{A}"));
+        // A recognition that is not held opens no dialog.
+        events.OnOpenLocationInfoForm(nullptr, QStringLiteral("{gone}"));
+        events.OnOpenLocationInfoForm(nullptr, QString());
+    }
+    events.OnScriptEnable(nullptr, QStringLiteral("{A}"), 0, false);
+    EXPECT_TRUE(Requests("PUT", "/config/integration").empty());
+
+    const auto listBefore = mProbe->ReplicatorList();
+    mCloud.FailNextRequests(1);
+    events.OnReplicatorEnable(nullptr, QStringLiteral("{A}"), false);
+    EXPECT_EQ(Requests("PUT", "/config/integration").size(), 1u);
+    EXPECT_EQ(mProbe->ReplicatorList().size(), listBefore.size());
+    EXPECT_TRUE(mProbe->ReplicatorList()[0].Enabled);
+
+    mCloud.FailNextRequests(1);
+    events.OnReplicatorSynchronize(nullptr, QStringLiteral("{A}"));
+    EXPECT_EQ(mForm->Calls.last(), QStringLiteral("ReplicatorSynchronizationMessage {A} failing as told"));
+    EXPECT_TRUE(mZARNApi->SimulatedProgress.isEmpty());
+}
+
+TEST_F(ControllerTest, ChangingOnlyTheCloudChoiceOfTheSynchronisationSendsAnUpdate) {
+    StartSignedIn();
+    {
+        const TDialogAnswer answer([](QDialog& aDialog) {
+            aDialog.findChild<QCheckBox*>(QStringLiteral("CheckBox_CloudSync"))->setChecked(true);
+        });
+        mForm->Events.OnOpenSynchronizationInfoForm(nullptr, QStringLiteral("{A}"));
+    }
+    const std::vector<TTestCloudRequest> puts = Requests("PUT", "/config/integration");
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_EQ(LastChange(puts).value(QStringLiteral("UpdateType")).toString(), QStringLiteral("SynchronizationInfo"));
+    // A kind without the cloud method is never offered the choice, so nothing changes and nothing is sent.
+    mPool->CloudMethods.clear();
+    {
+        const TDialogAnswer answer([](QDialog&) {});
+        mForm->Events.OnOpenSynchronizationInfoForm(nullptr, QStringLiteral("{B}"));
+    }
+    EXPECT_EQ(Requests("PUT", "/config/integration").size(), 1u);
+}
+
+// What the wizard hands over for a new recognition.
+TQuorvane2014CommunicationCommandReplicatorInfoRecord NewRecognition(const QString& aName, const QString& aType) {
+    TQuorvane2014CommunicationCommandReplicatorInfoRecord command;
+    InitReplicatorInfoCommandRecord(command);
+    command.ApplicationName = aName;
+    command.DatasourceType = aType;
+    command.CloudSync = true;
+    command.DatasourceSettings = {{QStringLiteral("Filename"), QStringLiteral("/srv/book.xlsx")}};
+    return command;
+}
+
+TEST_F(ControllerTest, ACreatedRecognitionIsFoundByWhatWasSentAndSelected) {
+    StartSignedIn();
+    // Another computer adds a recognition that sorts first, just before this one is created.
+    auto recognitions = mCloud.Recognitions();
+    recognitions.push_back(Recognition(QStringLiteral("{0}"), QStringLiteral("Aardvark"), QStringLiteral("OTHER")));
+    mCloud.SetRecognitions(recognitions);
+
+    mWizard->Events.OnWizardFinished(nullptr, NewRecognition(QStringLiteral("Gamma"), QStringLiteral("excel")));
+    const std::vector<TTestCloudRequest> posts = Requests("POST", "/config/integration");
+    ASSERT_EQ(posts.size(), 1u);
+    const QJsonObject sent = LastChange(posts);
+    EXPECT_EQ(sent.value(QStringLiteral("ComputerName")).toString(), ThisComputer());
+    const QJsonObject settings = sent.value(QStringLiteral("IntegrationSettings")).toObject();
+    EXPECT_EQ(settings.value(QStringLiteral("ApplicationName")).toString(), QStringLiteral("Gamma"));
+    EXPECT_EQ(settings.value(QStringLiteral("DatasourceSettings")).toObject().value(QStringLiteral("Filename")),
+              QStringLiteral("/srv/book.xlsx"));
+    // The kind has no cloud method: the wizard's cloud choice is not taken.
+    EXPECT_FALSE(settings.value(QStringLiteral("CloudSync")).toBool());
+
+    ASSERT_EQ(mProbe->ReplicatorList().size(), 4u);
+    const QString createdId = mProbe->ReplicatorList()[3].ReplicatorId;
+    EXPECT_EQ(mProbe->ReplicatorList()[3].ApplicationName, QStringLiteral("Gamma"));
+    EXPECT_TRUE(mForm->Calls.contains(QStringLiteral("SelectReplicator %1 -1").arg(createdId)));
+    EXPECT_EQ(mZARNApi->SimulatedProgress, QStringList{createdId + QStringLiteral(" Pending")});
+}
+
+TEST_F(ControllerTest, LocallyKeptSettingsNeverReachTheCloudAndAreMergedIntoEveryList) {
+    UseAccountKeepingSettingsLocal();
+    StartSignedIn();
+    mWizard->Events.OnWizardFinished(nullptr, NewRecognition(QStringLiteral("Gamma"), QStringLiteral("excel")));
+    const QJsonObject settings =
+        LastChange(Requests("POST", "/config/integration")).value(QStringLiteral("IntegrationSettings")).toObject();
+    EXPECT_EQ(settings.value(QStringLiteral("DatasourceSettings")),
+              (QJsonObject{{QStringLiteral("Source"), QStringLiteral("Local")}}));
+    EXPECT_FALSE(mCloud.Recognitions().back().contains("book.xlsx"));
+
+    mForm->Events.OnSelvorReset(nullptr);
+    ASSERT_EQ(mProbe->ReplicatorList().size(), 3u);
+    const auto filename = [this] {
+        return GetIdentifierValue(mProbe->ReplicatorList()[2].DatasourceSettings, QStringLiteral("Filename"), {});
+    };
+    EXPECT_EQ(filename(), QVariant(QStringLiteral("/srv/book.xlsx")));
+
+    // A whole-record change: refused, the old settings stay; taken, the new ones are kept here only.
+    TQuorvane2014CommunicationEventReplicatorInfoRecord changed = mProbe->ReplicatorList()[2];
+    changed.DatasourceSettings = {{QStringLiteral("Filename"), QStringLiteral("/srv/other.xlsx")}};
+    mCloud.FailNextRequests(1);
+    mForm->Events.OnSetReplicatorInfoRecord(nullptr, changed);
+    mForm->Events.OnSelvorReset(nullptr);
+    EXPECT_EQ(filename(), QVariant(QStringLiteral("/srv/book.xlsx")));
+    mForm->Events.OnSetReplicatorInfoRecord(nullptr, changed);
+    const QJsonObject put = LastChange(Requests("PUT", "/config/integration"));
+    EXPECT_EQ(put.value(QStringLiteral("UpdateType")).toString(), QStringLiteral("All"));
+    EXPECT_EQ(put.value(QStringLiteral("IntegrationSettings")).toObject().value(QStringLiteral("DatasourceSettings")),
+              (QJsonObject{{QStringLiteral("Source"), QStringLiteral("Local")}}));
+    EXPECT_EQ(filename(), QVariant(QStringLiteral("/srv/other.xlsx")));
+}
+
+TEST_F(ControllerTest, ACreatedRecognitionThatCannotBeToldApartIsNotGuessed) {
+    UseAccountKeepingSettingsLocal();
+    StartSignedIn();
+    // The same name and kind from this computer and user arrives at the same time.
+    auto recognitions = mCloud.Recognitions();
+    QJsonObject twin =
+        QJsonDocument::fromJson(Recognition(QStringLiteral("{T}"), QStringLiteral("Gamma"), ThisComputer())).object();
+    twin.insert(QStringLiteral("DatasourceType"), QStringLiteral("excel"));
+    twin.insert(QStringLiteral("CreatorWindowsUserName"), GetLocalUserName(QString()));
+    recognitions.push_back(QJsonDocument(twin).toJson(QJsonDocument::Compact));
+    mCloud.SetRecognitions(recognitions);
+
+    mWizard->Events.OnWizardFinished(nullptr, NewRecognition(QStringLiteral("Gamma"), QStringLiteral("excel")));
+    EXPECT_EQ(mProbe->ReplicatorList().size(), 4u);
+    EXPECT_EQ(mForm->Calls.last(), QStringLiteral("SelectReplicator  -1"));
+    EXPECT_TRUE(mZARNApi->SimulatedProgress.isEmpty());
+    // With settings kept locally, neither record gets the new settings.
+    for (const auto& record : mProbe->ReplicatorList())
+        EXPECT_FALSE(GetIdentifierValue(record.DatasourceSettings, QStringLiteral("Filename"), {}).isValid());
+}
+
+TEST_F(ControllerTest, ScriptsWithoutADataSourceJoinTheTenantsScripts) {
+    StartSignedIn();
+    TQuorvane2014CommunicationCommandReplicatorInfoRecord command = NewRecognition(QString(), QStringLiteral("none"));
+    TQuorvane2014CommunicationReplicatorScriptRecord script;
+    script.Name = QStringLiteral("Search");
+    command.Scripts = {script};
+    mWizard->Events.OnWizardFinished(nullptr, command);
+    // None held yet: they are created under their fixed id.
+    ASSERT_EQ(Requests("POST", "/config/integration").size(), 1u);
+    EXPECT_EQ(LastChange(Requests("POST", "/config/integration"))
+                  .value(QStringLiteral("IntegrationSettings"))
+                  .toObject()
+                  .value(QStringLiteral("IntegrationGuid")),
+              QStringLiteral("DefaultScripts"));
+    EXPECT_EQ(mForm->Calls.last(), QStringLiteral("SelectReplicator DefaultScripts 0"));
+
+    command.Scripts[0].Name = QStringLiteral("Map");
+    mWizard->Events.OnWizardFinished(nullptr, command);
+    const QJsonObject put = LastChange(Requests("PUT", "/config/integration"));
+    EXPECT_EQ(put.value(QStringLiteral("UpdateType")).toString(), QStringLiteral("Scripts"));
+    const TQuorvane2014CommunicationEventReplicatorInfoRecord held =
+        mForm->Events.OnGetReplicatorInfoRecord(nullptr, QStringLiteral("DefaultScripts"));
+    ASSERT_EQ(held.Scripts.size(), 2u);
+    EXPECT_EQ(held.Scripts[0].Name, QStringLiteral("Search"));
+    EXPECT_EQ(held.Scripts[1].Name, QStringLiteral("Map"));
+    EXPECT_EQ(mForm->Calls.last(), QStringLiteral("SelectReplicator DefaultScripts 1"));
+}
+
+TEST_F(ControllerTest, TheWizardOpensForANewOrAHeldRecognitionAndOnlyOnce) {
+    StartSignedIn();
+    const auto& open = mForm->Events.OnOpenWizardFormRecognition;
+    open(nullptr, QString(), eQuorvane2014CommunicationCommandReplicatorInfoUpdateAll);
+    open(nullptr, QStringLiteral("{B}"), eQuorvane2014CommunicationCommandReplicatorInfoUpdateNumberSettings);
+    EXPECT_EQ(mWizard->Calls,
+              (QStringList{QStringLiteral("CreateReplicator"), QStringLiteral("ShowModal"),
+                           QStringLiteral("UpdateReplicator beta %1")
+                               .arg(eQuorvane2014CommunicationCommandReplicatorInfoUpdateNumberSettings),
+                           QStringLiteral("ShowModal")}));
+
+    mWizard->Calls.clear();
+    mWizard->Visible = true;
+    QStringList messages;
+    TDialogService::SetOnMessage([&](QWidget*, const TDialogMessage& aMessage) {
+        messages << aMessage.Text;
+        return QMessageBox::Ok;
+    });
+    open(nullptr, QString(), eQuorvane2014CommunicationCommandReplicatorInfoUpdateAll);
+    TDialogService::SetOnMessage({});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("The recognition wizard is already open")});
+    EXPECT_EQ(mWizard->Calls, QStringList{QStringLiteral("BringToFront")});
+}
+
+TEST_F(ControllerTest, ScriptsAreSwitchedOneAtATimeAndTheSelectionFollows) {
+    const QJsonObject script{{QStringLiteral("Name"), QStringLiteral("Search")},
+                             {QStringLiteral("ScriptType"), QStringLiteral("OpenWebPage")},
+                             {QStringLiteral("Enabled"), true}};
+    QJsonObject second = script;
+    second.insert(QStringLiteral("Name"), QStringLiteral("Map"));
+    const QJsonObject scripts{{QStringLiteral("ReplicatorId"), QStringLiteral("DefaultScripts")},
+                              {QStringLiteral("ApplicationName"), QStringLiteral("Scripts")},
+                              {QStringLiteral("Enabled"), true},
+                              {QStringLiteral("DatasourceType"), QStringLiteral("none")},
+                              {QStringLiteral("Scripts"), QJsonArray{script, second}}};
+    mCloud.SetRecognitions({QJsonDocument(scripts).toJson(QJsonDocument::Compact)});
+    StartSignedIn();
+    mForm->Events.OnScriptEnable(nullptr, QStringLiteral("DefaultScripts"), 1, false);
+    const QJsonObject put = LastChange(Requests("PUT", "/config/integration"));
+    EXPECT_EQ(put.value(QStringLiteral("UpdateType")).toString(), QStringLiteral("Scripts"));
+    const QJsonArray sent = put.value(QStringLiteral("IntegrationSettings")).toObject().value("Scripts").toArray();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].toObject().value(QStringLiteral("Name")), QStringLiteral("Search"));
+    ASSERT_EQ(mProbe->ReplicatorList()[0].Scripts.size(), 2u);
+    EXPECT_TRUE(mProbe->ReplicatorList()[0].Scripts[0].Enabled);
+    EXPECT_FALSE(mProbe->ReplicatorList()[0].Scripts[1].Enabled);
+    // The same number of scripts: the window keeps its own script selected, and no scheduler check follows.
+    EXPECT_EQ(mForm->Calls.last(), QStringLiteral("SelectReplicator DefaultScripts -1"));
+    EXPECT_TRUE(Requests("GET", "/config/checkscheduler").empty());
 }
 
 TEST_F(ControllerTest, ASecondStartBringsTheVisibleWindowForward) {

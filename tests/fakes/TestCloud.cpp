@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QUrlQuery>
+#include <QUuid>
 
 #include <httplib.h>
 
@@ -17,6 +18,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -44,6 +46,13 @@ QString CloudTime(const QDateTime& aDateTime) {
     return aDateTime.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+// A cloud date-time text as days since 1899-12-30.
+double DaysSince1899(const QString& aCloudTime) {
+    const QDateTime time = QDateTime::fromString(aCloudTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+    return epoch.msecsTo(QDateTime(time.date(), time.time(), Qt::UTC)) / 86400000.0;
+}
+
 } // namespace
 
 struct TTestCloud::TState {
@@ -65,6 +74,7 @@ struct TTestCloud::TState {
     TTestCloudTokenMode TokenMode = TTestCloudTokenMode::Accounts;
     int TokenDelayMs = 0;
     std::vector<QByteArray> Recognitions;
+    int FailuresToCome = 0;
     // Issued security tokens: the account's index and the token's end.
     struct TIssuedToken {
         std::size_t Account;
@@ -122,8 +132,9 @@ struct TTestCloud::TState {
         return JsonReply(401, {{QStringLiteral("Exception"), QStringLiteral("Invalid user name or password")}});
     }
 
-    // The configuration API's recognition list, for a valid token of the user and tenant asked for.
-    TTestCloudReply IntegrationList(const TTestCloudRequest& aRequest) {
+    // The configuration API takes a valid bearer token of the user and tenant the query names; an error reply
+    // otherwise.
+    std::optional<TTestCloudReply> RefusedConfigurationRequest(const TTestCloudRequest& aRequest) const {
         const QString authorization = aRequest.Header(QStringLiteral("Authorization"));
         const auto token = Tokens.constFind(authorization.mid(7));
         if (!authorization.startsWith(QStringLiteral("Bearer ")) || token == Tokens.constEnd() ||
@@ -131,15 +142,122 @@ struct TTestCloud::TState {
             return JsonReply(
                 401, {{QStringLiteral("Message"), QStringLiteral("Authorization has been denied for this request.")}});
         const TTestCloudAccount& account = Accounts[token->Account];
-        const QUrlQuery query(aRequest.Query);
-        if (query.queryItemValue(QStringLiteral("userguid"), QUrl::FullyDecoded) != account.UserGuid ||
-            query.queryItemValue(QStringLiteral("tenantguid"), QUrl::FullyDecoded) != account.TenantGuid)
+        QString userGuid;
+        QString tenantGuid;
+        if (aRequest.Method == QStringLiteral("POST") || aRequest.Method == QStringLiteral("PUT")) {
+            const QJsonObject body = QJsonDocument::fromJson(aRequest.Body).object();
+            userGuid = body.value(QStringLiteral("UserGuid")).toString();
+            tenantGuid = body.value(QStringLiteral("TenantGuid")).toString();
+        } else {
+            const QUrlQuery query(aRequest.Query);
+            userGuid = query.queryItemValue(QStringLiteral("userguid"), QUrl::FullyDecoded);
+            tenantGuid = query.queryItemValue(QStringLiteral("tenantguid"), QUrl::FullyDecoded);
+        }
+        if (userGuid != account.UserGuid || tenantGuid != account.TenantGuid)
             return JsonReply(403, {{QStringLiteral("Message"), QStringLiteral("Unknown user or tenant")}});
+        return std::nullopt;
+    }
+
+    // The recognition list; a create's reply writes its date-times as numbers (days since 1899-12-30).
+    TTestCloudReply IntegrationList(bool aDateTimesAsNumbers) const {
         QJsonArray records;
-        for (const QByteArray& recognition : Recognitions)
-            records.append(QJsonDocument::fromJson(recognition).object());
+        for (const QByteArray& recognition : Recognitions) {
+            QJsonObject record = QJsonDocument::fromJson(recognition).object();
+            for (const char* name : {"LastUpdateStarted", "LastUpdateFinished", "NextUpdate", "SynchronizedTimeStamp"})
+                if (aDateTimesAsNumbers && record.contains(QLatin1String(name)))
+                    record.insert(QLatin1String(name), DaysSince1899(record.value(QLatin1String(name)).toString()));
+            records.append(record);
+        }
         return JsonReply(200, {{QStringLiteral("InfoRecords"), records},
                                {QStringLiteral("ServerTime"), CloudTime(QDateTime::currentDateTimeUtc())}});
+    }
+
+    qsizetype RecognitionIndex(const QString& aId) const {
+        for (std::size_t index = 0; index < Recognitions.size(); ++index)
+            if (QJsonDocument::fromJson(Recognitions[index])
+                    .object()
+                    .value(QStringLiteral("ReplicatorId"))
+                    .toString() == aId)
+                return static_cast<qsizetype>(index);
+        return -1;
+    }
+
+    // POST: the service gives the recognition its id (the scripts without a data source keep theirs) and records
+    // who made it.
+    TTestCloudReply CreateIntegration(const TTestCloudRequest& aRequest) {
+        const QJsonObject body = QJsonDocument::fromJson(aRequest.Body).object();
+        QJsonObject record = body.value(QStringLiteral("IntegrationSettings")).toObject();
+        QString id = record.take(QStringLiteral("IntegrationGuid")).toString();
+        if (id != QStringLiteral("DefaultScripts"))
+            id = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+        else if (RecognitionIndex(id) >= 0)
+            return JsonReply(409, {{QStringLiteral("Message"), QStringLiteral("The scripts exist already")}});
+        record.insert(QStringLiteral("ReplicatorId"), id);
+        record.insert(QStringLiteral("CreatorComputerName"), body.value(QStringLiteral("ComputerName")));
+        record.insert(QStringLiteral("CreatorWindowsUserName"), body.value(QStringLiteral("WindowsUserName")));
+        Recognitions.push_back(JsonText(record));
+        return IntegrationList(true);
+    }
+
+    // PUT: only the members the update kind names change.
+    TTestCloudReply UpdateIntegration(const TTestCloudRequest& aRequest) {
+        static const QHash<QString, QStringList> members{
+            {QStringLiteral("ApplicationName"), {QStringLiteral("ApplicationName")}},
+            {QStringLiteral("ClientNotification"), {QStringLiteral("NotificationTemplate")}},
+            {QStringLiteral("Enabled"), {QStringLiteral("Enabled")}},
+            {QStringLiteral("NumberSettings"), {QStringLiteral("NumberSettings")}},
+            {QStringLiteral("Scripts"), {QStringLiteral("Scripts")}},
+            {QStringLiteral("SynchronizationInfo"), {QStringLiteral("AutoUpdateFlags"), QStringLiteral("CloudSync")}},
+            {QStringLiteral("Synchronize"), {}},
+            {QStringLiteral("All"),
+             {QStringLiteral("ApplicationName"), QStringLiteral("NumberSettings"),
+              QStringLiteral("NotificationTemplate"), QStringLiteral("DatasourceType"),
+              QStringLiteral("DatasourceFields"), QStringLiteral("DatasourceSettings"), QStringLiteral("Scripts"),
+              QStringLiteral("WizardSettings"), QStringLiteral("AutoUpdateFlags"), QStringLiteral("Enabled")}}};
+        const QJsonObject body = QJsonDocument::fromJson(aRequest.Body).object();
+        const QJsonObject settings = body.value(QStringLiteral("IntegrationSettings")).toObject();
+        const auto kind = members.constFind(body.value(QStringLiteral("UpdateType")).toString());
+        if (kind == members.constEnd())
+            return JsonReply(400, {{QStringLiteral("Message"), QStringLiteral("Unknown update type")}});
+        const qsizetype index = RecognitionIndex(settings.value(QStringLiteral("IntegrationGuid")).toString());
+        if (index < 0)
+            return JsonReply(404, {{QStringLiteral("Message"), QStringLiteral("Unknown integration")}});
+        QJsonObject record = QJsonDocument::fromJson(Recognitions[index]).object();
+        for (const QString& member : *kind) {
+            // The writers leave out empty texts and false: an absent member is its cleared value. Only the cloud
+            // choice is kept when not sent, as the update writer never sends it.
+            if (settings.contains(member) || member == QStringLiteral("Enabled"))
+                record.insert(member, settings.contains(member) ? settings.value(member) : QJsonValue(false));
+            else if (member != QStringLiteral("CloudSync"))
+                record.remove(member);
+        }
+        if (kind.key() == QStringLiteral("Synchronize"))
+            record.insert(QStringLiteral("LastUpdateStarted"), CloudTime(QDateTime::currentDateTimeUtc()));
+        Recognitions[index] = JsonText(record);
+        return IntegrationList(false);
+    }
+
+    TTestCloudReply DeleteIntegration(const TTestCloudRequest& aRequest) {
+        const qsizetype index = RecognitionIndex(
+            QUrlQuery(aRequest.Query).queryItemValue(QStringLiteral("integrationguid"), QUrl::FullyDecoded));
+        if (index < 0)
+            return JsonReply(404, {{QStringLiteral("Message"), QStringLiteral("Unknown integration")}});
+        Recognitions.erase(Recognitions.begin() + index);
+        return IntegrationList(false);
+    }
+
+    TTestCloudReply ConfigurationRequest(const TTestCloudRequest& aRequest) {
+        if (const auto refused = RefusedConfigurationRequest(aRequest))
+            return *refused;
+        if (aRequest.Path.endsWith(QStringLiteral("/checkscheduler")))
+            return JsonReply(200, {});
+        if (aRequest.Method == QStringLiteral("POST"))
+            return CreateIntegration(aRequest);
+        if (aRequest.Method == QStringLiteral("PUT"))
+            return UpdateIntegration(aRequest);
+        if (aRequest.Method == QStringLiteral("DELETE"))
+            return DeleteIntegration(aRequest);
+        return IntegrationList(false);
     }
 
     void Handle(const httplib::Request& aRequest, httplib::Response& aResponse) {
@@ -171,9 +289,14 @@ struct TTestCloud::TState {
                        request.Path.endsWith(QStringLiteral("/signin/api/token"))) {
                 reply = Token(request);
                 reply.DelayMs = TokenDelayMs;
-            } else if (request.Method == QStringLiteral("GET") &&
-                       request.Path.endsWith(QStringLiteral("/integration"))) {
-                reply = IntegrationList(request);
+            } else if (FailuresToCome > 0) {
+                --FailuresToCome;
+                reply.Status = 500;
+                reply.Body = "failing as told";
+            } else if (request.Path.endsWith(QStringLiteral("/config/integration")) ||
+                       (request.Method == QStringLiteral("GET") &&
+                        request.Path.endsWith(QStringLiteral("/config/checkscheduler")))) {
+                reply = ConfigurationRequest(request);
             }
             Changed.notify_all();
             // A delay ends early when the server stops, so no test waits for a reply nobody reads.
@@ -246,6 +369,16 @@ void TTestCloud::SetTokenDelay(int aDelayMs) {
 void TTestCloud::SetBulkLogDelay(int aDelayMs) {
     const std::lock_guard<std::mutex> lock(mState->Lock);
     mState->BulkLogDelayMs = aDelayMs;
+}
+
+void TTestCloud::FailNextRequests(int aCount) {
+    const std::lock_guard<std::mutex> lock(mState->Lock);
+    mState->FailuresToCome = aCount;
+}
+
+std::vector<QByteArray> TTestCloud::Recognitions() const {
+    const std::lock_guard<std::mutex> lock(mState->Lock);
+    return mState->Recognitions;
 }
 
 void TTestCloud::SetRecognitions(const std::vector<QByteArray>& aRecognitions) {

@@ -53,9 +53,10 @@ enum class TTestCloudTokenMode {
 // The test cloud: an HTTPS server on 127.0.0.1 with the given certificate. It records every request it receives and
 // answers them in order from the scripted replies. Endpoints it knows itself, when no scripted reply is waiting: the
 // log service's POST ".../bulklog", which keeps each batch (always, also before scripted replies); the sign-in API's
-// POST ".../signin/api/token" with Basic authentication; and the configuration API's GET ".../integration" with the
-// user's and tenant's guids and a token the sign-in API issued, answered with the recognitions set here. Anything
-// else answers 404 "no reply scripted".
+// POST ".../signin/api/token" with Basic authentication; and the configuration API ".../config/": "integration" (GET
+// lists the recognitions set here, POST creates one with a new id, PUT changes the members its update kind names,
+// DELETE removes one; each answers with the list) and GET "checkscheduler", all with the user's and tenant's guids
+// and a token the sign-in API issued. Anything else answers 404 "no reply scripted".
 class TTestCloud {
 public:
     explicit TTestCloud(const TTestIdentity& aServerIdentity);
@@ -76,6 +77,10 @@ public:
     void SetBulkLogDelay(int aDelayMs);
     // The "InfoRecords" of the recognition list: one JSON object per recognition.
     void SetRecognitions(const std::vector<QByteArray>& aRecognitions);
+    // As they are now, after the changes requests made.
+    std::vector<QByteArray> Recognitions() const;
+    // The next aCount requests (log batches aside) answer 500.
+    void FailNextRequests(int aCount);
     // The address of the sign-in API, ending in "signin/api/".
     QString SignInApi() const;
 
