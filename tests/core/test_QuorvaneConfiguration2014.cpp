@@ -7,6 +7,7 @@
 #include "Unit_DialogService.h"
 #include "Unit_KeyPressPanel.h"
 #include "Unit_Quorvane2014CommunicationJson.h"
+#include "Unit_Quorvane2014LogForm.h"
 #include "Unit_QuorvaneConfiguration2014.h"
 #include "Unit_QuorvaneConfiguration2014LoginForm.h"
 #include "Unit_QuorvaneConfiguration2014SplashForm.h"
@@ -23,6 +24,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -64,6 +66,14 @@ public:
     void ListAnswered(const QString& aResponse) { mController.ReplicatorListAnswered(aResponse); }
     void QueueLog(const QString& aText) { mController.QueueLogRecord(eQuorvane2014CommunicationLogTypeQuib, aText); }
     TQuorvaneConfiguration2014LoginForm& LoginForm() { return *mController.mLoginForm; }
+    // The local log as its window shows it.
+    QStringList LogLines() {
+        mController.mLogForm->ShowLogForm();
+        return mController.mLogForm->LogForm()
+            ->findChild<QPlainTextEdit*>(QStringLiteral("Memo_Logs"))
+            ->toPlainText()
+            .split(u'\n');
+    }
     QWidget& SplashForm() { return *mController.mSplashForm; }
 
 private:
@@ -78,15 +88,16 @@ QString ThisComputer() {
     return GetLocalComputerName(QString());
 }
 
+// Without aProgressUrl the test cloud gives the recognition its own progress address.
 QByteArray Recognition(const QString& aId, const QString& aName, const QString& aCreatorComputer,
-                       const QString& aProgressUrl = QString()) {
+                       const std::optional<QString>& aProgressUrl = std::nullopt) {
     QJsonObject record{{QStringLiteral("ReplicatorId"), aId},
                        {QStringLiteral("ApplicationName"), aName},
                        {QStringLiteral("Enabled"), true},
                        {QStringLiteral("DatasourceType"), QStringLiteral("hubspot simple")},
                        {QStringLiteral("CreatorComputerName"), aCreatorComputer}};
-    if (!aProgressUrl.isEmpty())
-        record.insert(QStringLiteral("ProgressUrl"), aProgressUrl);
+    if (aProgressUrl)
+        record.insert(QStringLiteral("ProgressUrl"), *aProgressUrl);
     return QJsonDocument(record).toJson(QJsonDocument::Compact);
 }
 
@@ -546,7 +557,7 @@ TEST_F(ControllerTest, ProgressPollRhythmFollowsTheAnswer) {
     mCloud.SetRecognitions(
         {Recognition(QStringLiteral("{OWN}"), QStringLiteral("Own"), ThisComputer()),
          Recognition(QStringLiteral("{C}"), QStringLiteral("Crm"), QStringLiteral("RECEPTION-PC"), progressUrl),
-         Recognition(QStringLiteral("{N}"), QStringLiteral("No url"), QStringLiteral("RECEPTION-PC"))});
+         Recognition(QStringLiteral("{N}"), QStringLiteral("No url"), QStringLiteral("RECEPTION-PC"), QString())});
     const QString idleCrm = R"({"Message":"{\"IntegrationGuid\":\"{C}\",\"TaskStatus\":\"Idle\"}"})";
     const struct {
         const char* mName;
@@ -581,6 +592,40 @@ TEST_F(ControllerTest, ProgressPollRhythmFollowsTheAnswer) {
                   progressCase.mHandedOver.isEmpty() ? QStringList() : QStringList{progressCase.mHandedOver});
         EXPECT_EQ(mProbe->ProgressCountdown(), progressCase.mCountdown);
     }
+}
+
+TEST_F(ControllerTest, ProgressPollFetchesTheSelectedRecognitionsProgressFromTheCloud) {
+    mCloud.SetRecognitions(
+        {Recognition(QStringLiteral("{OWN}"), QStringLiteral("Own"), ThisComputer()),
+         Recognition(QStringLiteral("{C}"), QStringLiteral("Crm"), QStringLiteral("RECEPTION-PC")),
+         Recognition(QStringLiteral("{D}"), QStringLiteral("Desk"), QStringLiteral("RECEPTION-PC"))});
+    mCloud.SetProgress(QStringLiteral("{C}"),
+                       R"({"IntegrationGuid":"{C}","TaskStatus":"Running",)"
+                       R"("ProgressInfo":{"Status":"Reading","Progress":120,"Percentage":40.5}})");
+    StartSignedIn();
+    const auto& list = mProbe->ReplicatorList();
+    const auto crm = std::find_if(list.begin(), list.end(),
+                                  [](const auto& aRecord) { return aRecord.ReplicatorId == QStringLiteral("{C}"); });
+    ASSERT_NE(crm, list.end());
+    EXPECT_EQ(crm->ProgressUrl, mCloud.Url(QStringLiteral("/progress?integrationguid=%7BC%7D")));
+
+    mForm->SelectedId = QStringLiteral("{C}");
+    mZARNApi->Running = true;
+    mProbe->ListCountdown() = -1;
+    mProbe->ProgressCountdown() = 0;
+    mProbe->Tick();
+    ASSERT_TRUE(WaitFor([&] { return !mZARNApi->ProgressReplies.isEmpty(); }));
+
+    // Only the selected recognition's address is asked, without the user's token.
+    const std::vector<TTestCloudRequest> polls = Requests("GET", "/progress");
+    ASSERT_EQ(polls.size(), 1u);
+    EXPECT_EQ(polls[0].Query, QStringLiteral("integrationguid=%7BC%7D"));
+    EXPECT_TRUE(polls[0].Header(QStringLiteral("Authorization")).isEmpty());
+    const QString reply = R"({"Message":"{\"IntegrationGuid\":\"{C}\",\"TaskStatus\":\"Running\",)"
+                          R"(\"ProgressInfo\":{\"Status\":\"Reading\",\"Progress\":120,\"Percentage\":40.5}}"})";
+    EXPECT_EQ(mZARNApi->ProgressReplies, QStringList{reply});
+    EXPECT_TRUE(mProbe->LogLines().contains(QStringLiteral("[PURL RX] ") + reply));
+    EXPECT_EQ(mProbe->ProgressCountdown(), 3);
 }
 
 TEST_F(ControllerTest, ThreeFailedBackgroundPollsInARowEmptyTheList) {

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
 
@@ -74,6 +75,7 @@ struct TTestCloud::TState {
     TTestCloudTokenMode TokenMode = TTestCloudTokenMode::Accounts;
     int TokenDelayMs = 0;
     std::vector<QByteArray> Recognitions;
+    QHash<QString, QByteArray> Progress;
     int FailuresToCome = 0;
     // Issued security tokens: the account's index and the token's end.
     struct TIssuedToken {
@@ -166,6 +168,11 @@ struct TTestCloud::TState {
             for (const char* name : {"LastUpdateStarted", "LastUpdateFinished", "NextUpdate", "SynchronizedTimeStamp"})
                 if (aDateTimesAsNumbers && record.contains(QLatin1String(name)))
                     record.insert(QLatin1String(name), DaysSince1899(record.value(QLatin1String(name)).toString()));
+            if (!record.contains(QStringLiteral("ProgressUrl")))
+                record.insert(QStringLiteral("ProgressUrl"),
+                              Url(QStringLiteral("/progress?integrationguid=") +
+                                  QString::fromLatin1(QUrl::toPercentEncoding(
+                                      record.value(QStringLiteral("ReplicatorId")).toString()))));
             records.append(record);
         }
         return JsonReply(200, {{QStringLiteral("InfoRecords"), records},
@@ -246,6 +253,17 @@ struct TTestCloud::TState {
         return IntegrationList(false);
     }
 
+    // The progress address: the recognition's progress as text in "Message", as the service answers it.
+    TTestCloudReply ProgressReply(const TTestCloudRequest& aRequest) const {
+        const QString id =
+            QUrlQuery(aRequest.Query).queryItemValue(QStringLiteral("integrationguid"), QUrl::FullyDecoded);
+        if (RecognitionIndex(id) < 0)
+            return JsonReply(404, {{QStringLiteral("Message"), QStringLiteral("Unknown integration")}});
+        const QByteArray idle =
+            JsonText({{QStringLiteral("IntegrationGuid"), id}, {QStringLiteral("TaskStatus"), QStringLiteral("Idle")}});
+        return JsonReply(200, {{QStringLiteral("Message"), QString::fromUtf8(Progress.value(id, idle))}});
+    }
+
     TTestCloudReply ConfigurationRequest(const TTestCloudRequest& aRequest) {
         if (const auto refused = RefusedConfigurationRequest(aRequest))
             return *refused;
@@ -297,6 +315,8 @@ struct TTestCloud::TState {
                        (request.Method == QStringLiteral("GET") &&
                         request.Path.endsWith(QStringLiteral("/config/checkscheduler")))) {
                 reply = ConfigurationRequest(request);
+            } else if (request.Method == QStringLiteral("GET") && request.Path == QStringLiteral("/progress")) {
+                reply = ProgressReply(request);
             }
             Changed.notify_all();
             // A delay ends early when the server stops, so no test waits for a reply nobody reads.
@@ -369,6 +389,11 @@ void TTestCloud::SetTokenDelay(int aDelayMs) {
 void TTestCloud::SetBulkLogDelay(int aDelayMs) {
     const std::lock_guard<std::mutex> lock(mState->Lock);
     mState->BulkLogDelayMs = aDelayMs;
+}
+
+void TTestCloud::SetProgress(const QString& aReplicatorId, const QByteArray& aProgress) {
+    const std::lock_guard<std::mutex> lock(mState->Lock);
+    mState->Progress.insert(aReplicatorId, aProgress);
 }
 
 void TTestCloud::FailNextRequests(int aCount) {

@@ -56,7 +56,9 @@ enum class TTestCloudTokenMode {
 // POST ".../signin/api/token" with Basic authentication; and the configuration API ".../config/": "integration" (GET
 // lists the recognitions set here, POST creates one with a new id, PUT changes the members its update kind names,
 // DELETE removes one; each answers with the list) and GET "checkscheduler", all with the user's and tenant's guids
-// and a token the sign-in API issued. Anything else answers 404 "no reply scripted".
+// and a token the sign-in API issued; and the progress address GET "/progress?integrationguid=ID" without
+// authentication, which every listed recognition carries as its "ProgressUrl" unless it brings its own. Anything else
+// answers 404 "no reply scripted".
 class TTestCloud {
 public:
     explicit TTestCloud(const TTestIdentity& aServerIdentity);
@@ -79,6 +81,9 @@ public:
     void SetRecognitions(const std::vector<QByteArray>& aRecognitions);
     // As they are now, after the changes requests made.
     std::vector<QByteArray> Recognitions() const;
+    // What the progress address reports for the recognition aReplicatorId: the JSON object that the reply's "Message"
+    // carries as text, kept as written. {"IntegrationGuid": id, "TaskStatus": "Idle"} until set.
+    void SetProgress(const QString& aReplicatorId, const QByteArray& aProgress);
     // The next aCount requests (log batches aside) answer 500.
     void FailNextRequests(int aCount);
     // The address of the sign-in API, ending in "signin/api/".

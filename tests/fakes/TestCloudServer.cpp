@@ -1,6 +1,7 @@
 // The test cloud as a program of its own, so that a person can try the tool without a cloud account: it serves
-// the sign-in API, the recognition list and the log service on 127.0.0.1 with one demo account and a few demo
-// recognitions, writes the tool a settings file that points at it, and runs until it is interrupted.
+// the sign-in API, the recognition list, the progress address and the log service on 127.0.0.1 with one demo
+// account and a few demo recognitions, writes the tool a settings file that points at it, and runs until it is
+// interrupted.
 
 #include "TestCloud.h"
 #include "TestPki.h"
