@@ -1,6 +1,7 @@
 #include "Unit_InstanceWindow.h"
 
 #include "Unit_FileDescriptor.h"
+#include "Unit_LocalSocketPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,23 +46,19 @@ private:
     bool mLocked = false;
 };
 
-// Another user could have made the directory first (under /tmp) or made it readable; neither may hold our socket.
-QString EnsurePrivateDirectory(const QByteArray& aPath) {
-    if (::mkdir(aPath.constData(), 0700) != 0 && errno != EEXIST)
+// Neither another user's directory nor a readable one may hold our socket.
+QString PrivateDirectoryError(const QByteArray& aPath) {
+    switch (EnsurePrivateDirectory(aPath)) {
+    case TPrivateDirectoryResult::Ok:
+        return {};
+    case TPrivateDirectoryResult::CreateFailed:
         return ErrnoText(QStringLiteral("Cannot create the directory"), aPath);
-    struct stat status {};
-    if (::lstat(aPath.constData(), &status) != 0)
+    case TPrivateDirectoryResult::ReadFailed:
         return ErrnoText(QStringLiteral("Cannot read the directory"), aPath);
-    if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() || (status.st_mode & 077) != 0)
-        return QStringLiteral("The directory %1 is not a private directory of this user").arg(QFile::decodeName(aPath));
-    return {};
-}
-
-sockaddr_un SocketAddress(const QByteArray& aPath) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, aPath.constData(), aPath.size());
-    return address;
+    case TPrivateDirectoryResult::NotPrivate:
+        break;
+    }
+    return QStringLiteral("The directory %1 is not a private directory of this user").arg(QFile::decodeName(aPath));
 }
 
 } // namespace
@@ -91,11 +88,12 @@ QString TInstanceWindow::DefaultDirectory() {
 }
 
 TInstanceWindow::TInstanceClaimEnum TInstanceWindow::Claim(quint32 aMessage) {
-    if (static_cast<size_t>(mSocketPath.size()) >= sizeof(sockaddr_un::sun_path)) {
+    sockaddr_un address;
+    if (!FillSocketAddress(mSocketPath, address)) {
         mErrorText = QStringLiteral("The socket path %1 is too long").arg(QFile::decodeName(mSocketPath));
         return eInstanceClaimFailed;
     }
-    mErrorText = EnsurePrivateDirectory(mDirectory);
+    mErrorText = PrivateDirectoryError(mDirectory);
     if (!mErrorText.isEmpty())
         return eInstanceClaimFailed;
     const TClaimLock lock(mLockPath);
@@ -104,7 +102,6 @@ TInstanceWindow::TInstanceClaimEnum TInstanceWindow::Claim(quint32 aMessage) {
         return eInstanceClaimFailed;
     }
 
-    const sockaddr_un address = SocketAddress(mSocketPath);
     const auto* socketAddress = reinterpret_cast<const sockaddr*>(&address);
     const TFileDescriptor client(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!client.IsOpen()) {

@@ -1,5 +1,6 @@
 #include "Unit_LocalPipe.h"
 
+#include "Unit_LocalSocketPath.h"
 #include "Unit_ServiceTable.h"
 #include "Unit_StandInSettings.h"
 #include "Unit_SystemErrors.h"
@@ -22,25 +23,18 @@ constexpr quint32 cErrorInvalidName = 123;
 constexpr quint32 cErrorOperationAborted = 995;
 constexpr int cBacklog = 255;
 
-bool FillAddress(const QByteArray& aPath, sockaddr_un& aAddress) {
-    aAddress = sockaddr_un{};
-    aAddress.sun_family = AF_UNIX;
-    if (static_cast<size_t>(aPath.size()) >= sizeof aAddress.sun_path)
-        return false;
-    std::memcpy(aAddress.sun_path, aPath.constData(), aPath.size());
-    return true;
-}
-
 // 0 when aPath is a directory of this user that nobody else may enter.
 quint32 EnsurePipeDirectory(const QByteArray& aPath) {
-    if (::mkdir(aPath.constData(), 0700) != 0 && errno != EEXIST)
-        return WindowsErrorFromErrno(errno);
-    struct stat status {};
-    if (::lstat(aPath.constData(), &status) != 0)
-        return WindowsErrorFromErrno(errno);
-    if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() || (status.st_mode & 077) != 0)
+    switch (EnsurePrivateDirectory(aPath)) {
+    case TPrivateDirectoryResult::Ok:
+        return cErrorSuccess;
+    case TPrivateDirectoryResult::NotPrivate:
         return cErrorAccessDenied;
-    return cErrorSuccess;
+    case TPrivateDirectoryResult::CreateFailed:
+    case TPrivateDirectoryResult::ReadFailed:
+        break;
+    }
+    return WindowsErrorFromErrno(errno);
 }
 
 quint32 LastError() {
@@ -140,7 +134,7 @@ quint32 ConnectLocalPipe(const QString& aPipePath, std::unique_ptr<TLocalPipeCon
     sockaddr_un address;
     if (path.isEmpty())
         return cErrorInvalidName;
-    if (!FillAddress(path, address))
+    if (!FillSocketAddress(path, address))
         return WindowsErrorFromErrno(ENAMETOOLONG);
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (socket < 0)
@@ -158,7 +152,7 @@ TLocalPipeListener::TLocalPipeListener(const QString& aPipePath) : mSocketPath(L
     sockaddr_un address;
     if (mSocketPath.isEmpty())
         throw EOSError(cErrorInvalidName);
-    if (!FillAddress(mSocketPath, address))
+    if (!FillSocketAddress(mSocketPath, address))
         throw EOSError(WindowsErrorFromErrno(ENAMETOOLONG));
     if (const quint32 error = EnsurePipeDirectory(QFile::encodeName(StandInSettings().PipeDirectory)))
         throw EOSError(error);
