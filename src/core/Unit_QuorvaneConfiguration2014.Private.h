@@ -1,0 +1,33 @@
+#pragma once
+
+// What the controller's concern files share: request identifiers, time-outs and the second timer's countdowns.
+
+#include <QString>
+
+namespace QuorvaneConfiguration2014Private {
+
+// Request identifiers of the background client's answers.
+constexpr int cReplicatorListIdentifier = 1000;
+constexpr int cReplicatorProgressIdentifier = 2000;
+
+constexpr int cTokenTimeout = 2000;
+constexpr int cReplicatorTimeout = 10000;
+constexpr int cReplicatorListAsyncTimeout = 5000;
+constexpr int cCheckSchedulerTimeout = 2000;
+constexpr int cReplicatorProgressTimeout = 1000;
+
+// Countdowns of the second timer, in ticks.
+constexpr int cReplicatorListInterval = 30;
+constexpr int cReplicatorListIntervalForeign = 10;
+constexpr int cReplicatorProgressInterval = 15;
+constexpr int cReplicatorProgressIntervalRunning = 3;
+constexpr int cReplicatorProgressIntervalLocal = 2;
+
+// The token is renewed below this many seconds left, and the user signed out below the second.
+constexpr int cTokenRenewSeconds = 300;
+constexpr int cTokenSignOutSeconds = 60;
+
+const QString cJsonContentType = QStringLiteral("application/json");
+const QString cDefaultScriptsId = QStringLiteral("DefaultScripts");
+
+} // namespace QuorvaneConfiguration2014Private

@@ -1,0 +1,556 @@
+#include "Unit_QuorvaneConfiguration2014.h"
+#include "Unit_QuorvaneConfiguration2014.Private.h"
+
+#include "Unit_DialogService.h"
+#include "Unit_HttpsWithCertCheck.h"
+#include "Unit_HttpsWithCertCheckAsync.h"
+#include "Unit_MaskLogText.h"
+#include "Unit_Quorvane2014CommunicationJson.h"
+#include "Unit_QuorvaneConfiguration2014LocationInfoForm.h"
+#include "Unit_QuorvaneConfiguration2014ReplicatorNameForm.h"
+#include "Unit_QuorvaneConfiguration2014SynchronizationInfoForm.h"
+#include "Unit_SystemHelpers.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QThread>
+#include <QUrl>
+#include <algorithm>
+#include <optional>
+
+using namespace QuorvaneConfiguration2014Private;
+
+namespace {
+
+// The local time zone's current offset from UTC, as a fraction of a day.
+double LocalUtcOffset() {
+    return QDateTime::currentDateTime().offsetFromUtc() / 86400.0;
+}
+
+// The order of the held list: the application name with its ASCII letters in lower case, by character code.
+QString ReplicatorSortKey(const TQuorvane2014CommunicationEventReplicatorInfoRecord& aRecord) {
+    QString key = aRecord.ApplicationName;
+    for (QChar& character : key)
+        if (character >= u'A' && character <= u'Z')
+            character = QChar(character.unicode() + (u'a' - u'A'));
+    return key;
+}
+
+bool SameScriptNamesAndStates(const TQuorvane2014CommunicationReplicatorScriptRecordArray& aA,
+                              const TQuorvane2014CommunicationReplicatorScriptRecordArray& aB) {
+    return std::equal(aA.begin(), aA.end(), aB.begin(), aB.end(), [](const auto& aScriptA, const auto& aScriptB) {
+        return aScriptA.Name == aScriptB.Name && aScriptA.Enabled == aScriptB.Enabled;
+    });
+}
+
+// A command of one update kind for a recognition; the caller sets what that kind changes.
+TQuorvane2014CommunicationCommandReplicatorInfoRecord
+ReplicatorCommand(const QString& aReplicatorId, TQuorvane2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType) {
+    TQuorvane2014CommunicationCommandReplicatorInfoRecord command;
+    InitReplicatorInfoCommandRecord(command);
+    command.ReplicatorId = aReplicatorId;
+    command.UpdateType = aUpdateType;
+    return command;
+}
+
+// What the cloud keeps of a recognition whose settings stay on this computer.
+TQuorvane2014CommunicationIdentifierValueRecordArray LocalSourceSettings() {
+    return {{QStringLiteral("Source"), QStringLiteral("Local")}};
+}
+
+// Why a synchronous request failed, for the log.
+QString ResponseFailureText(const THttpsWithCertCheckResponse& aResponse) {
+    return aResponse.ResponseBody + QStringLiteral(" (Status=") +
+           HttpsWithCertCheckResponseStatusText(aResponse.ResponseStatus) + QStringLiteral(", Code=") +
+           THttpsWithCertCheck::ResponseCodeText(aResponse.ResponseCode) + u')';
+}
+
+} // namespace
+
+QString TQuorvaneConfiguration2014::GetApiBaseUrl() const {
+    QString address = mSignInResultRecord.Host;
+    if (!address.contains(QStringLiteral("https://")))
+        address.prepend(QStringLiteral("https://"));
+    if (!address.endsWith(u'/'))
+        address.append(u'/');
+    return address;
+}
+
+QString TQuorvaneConfiguration2014::UserQuery() const {
+    return QStringLiteral("?userguid=") + QString::fromLatin1(QUrl::toPercentEncoding(mSignInResultRecord.UserGuid)) +
+           QStringLiteral("&tenantguid=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(mSignInResultRecord.TenantGuid));
+}
+
+TQuorvane2014CommunicationEventReplicatorInfoRecord
+TQuorvaneConfiguration2014::GetReplicatorInfoRecord(const QString& aReplicatorId) const {
+    const auto found = std::find_if(mReplicatorList.begin(), mReplicatorList.end(),
+                                    [&](const auto& aRecord) { return aRecord.ReplicatorId == aReplicatorId; });
+    if (found != mReplicatorList.end())
+        return *found;
+    TQuorvane2014CommunicationEventReplicatorInfoRecord record;
+    InitReplicatorInfoRecord(record);
+    return record;
+}
+
+void TQuorvaneConfiguration2014::ApplyReplicatorList(
+    const TQuorvane2014CommunicationEventReplicatorListResultRecord& aResult) {
+    mSelvorTimeDifference = LocalUtcOffset();
+    const auto& records = aResult.InfoRecords;
+    bool changed = records.size() != mReplicatorList.size();
+    for (auto held = mReplicatorList.begin(); !changed && held != mReplicatorList.end(); ++held) {
+        const auto same = std::find_if(records.begin(), records.end(), [&](const auto& aRecord) {
+            return aRecord.ReplicatorId == held->ReplicatorId && aRecord.ApplicationName == held->ApplicationName &&
+                   aRecord.Enabled == held->Enabled;
+        });
+        changed = same == records.end() ||
+                  (held->ReplicatorId == cDefaultScriptsId && !SameScriptNamesAndStates(held->Scripts, same->Scripts));
+    }
+    mReplicatorList = records;
+    SortReplicatorList();
+    if (mStoreDatasourceSettingsLocal)
+        MergeLocalDatasourceSettings();
+
+    if (changed)
+        mConfigurationForm->RepaintReplicators();
+    else
+        mConfigurationForm->SelectReplicator(mConfigurationForm->SelectedReplicatorId(),
+                                             mConfigurationForm->SelectedScriptIndex());
+    mSelvorState = eSelvorStateOK;
+    mConfigurationForm->SelvorStateChanged();
+    UpdateReplicatorListInterval(0);
+}
+
+void TQuorvaneConfiguration2014::SortReplicatorList() {
+    for (std::size_t i = 0; i + 1 < mReplicatorList.size(); ++i)
+        for (std::size_t j = i + 1; j < mReplicatorList.size(); ++j)
+            if (ReplicatorSortKey(mReplicatorList[i]) > ReplicatorSortKey(mReplicatorList[j]))
+                std::swap(mReplicatorList[i], mReplicatorList[j]);
+}
+
+void TQuorvaneConfiguration2014::RequestReplicatorList() {
+    QString reply;
+    if (!SendReplicatorRequest(QStringLiteral("Get"), GetApiBaseUrl() + QStringLiteral("integration") + UserQuery(),
+                               QString(), reply))
+        return;
+    ApplyReplicatorList(ReplicatorListResultFromJson(reply.toUtf8()));
+    if (mZARNApi)
+        mZARNApi->ClearCompletedMessages();
+}
+
+bool TQuorvaneConfiguration2014::SendReplicatorRequest(const QString& aMethod, const QString& aUrl,
+                                                       const QString& aBody, QString& aReply) {
+    const QString& token = mSignInResultRecord.SecurityToken;
+    THttpsWithCertCheckResponse response;
+    if (aMethod == QStringLiteral("Post"))
+        response =
+            THttpsWithCertCheck::PostBearerAuth(aUrl, aBody, token, cJsonContentType, cReplicatorTimeout, mLibrary);
+    else if (aMethod == QStringLiteral("Put"))
+        response =
+            THttpsWithCertCheck::PutBearerAuth(aUrl, aBody, token, cJsonContentType, cReplicatorTimeout, mLibrary);
+    else if (aMethod == QStringLiteral("Delete"))
+        response = THttpsWithCertCheck::DeleteBearerAuth(aUrl, token, cJsonContentType, cReplicatorTimeout, mLibrary);
+    else
+        response = THttpsWithCertCheck::GetBearerAuth(aUrl, token, cJsonContentType, cReplicatorTimeout, mLibrary);
+    const bool succeeded = response.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess;
+    // An error reply of the service says more than the failure's summary.
+    aReply = succeeded || (response.ResponseStatus == eHttpsWithCertCheckResponseStatusProtocolError &&
+                           !response.ResponseBody.isEmpty())
+                 ? response.ResponseBody
+                 : ResponseFailureText(response);
+    QString line = aMethod + QStringLiteral("Url=") + aUrl;
+    if (aMethod == QStringLiteral("Post") || aMethod == QStringLiteral("Put"))
+        line += QStringLiteral("; Request=") + MaskLogText(aBody);
+    line += (succeeded ? QStringLiteral("; Response=") + MaskLogText(aReply)
+                       : QStringLiteral("; Error=") + MaskLogText(ResponseFailureText(response)));
+    QueueLogRecord(eQuorvane2014CommunicationLogTypeSelvor, line);
+    return succeeded;
+}
+
+void TQuorvaneConfiguration2014::RequestReplicatorListAsync() {
+    mHttpsWithCertCheckAsync->GetBearerAuth(
+        cReplicatorListIdentifier,
+        GetApiBaseUrl() + QStringLiteral("integration") + UserQuery() + QStringLiteral("&nolog=1"),
+        mSignInResultRecord.SecurityToken, cJsonContentType, QString(), cReplicatorListAsyncTimeout);
+}
+
+void TQuorvaneConfiguration2014::ReplicatorListAnswered(const QString& aResponse) {
+    mSelvorAsyncErrorCounter = aResponse.isEmpty() ? mSelvorAsyncErrorCounter + 1 : 0;
+    // One or two failures in a row may be passing; from the third on the list is taken to be gone.
+    if (aResponse.isEmpty() && mSelvorAsyncErrorCounter <= 2)
+        return;
+    if (mZARNApi)
+        mZARNApi->ClearCompletedMessages();
+    ApplyReplicatorList(ReplicatorListResultFromJson(aResponse.toUtf8()));
+    UpdateReplicatorListInterval(0);
+    mSelvorState = aResponse.isEmpty() ? eSelvorStateNotOk : eSelvorStateOK;
+    mConfigurationForm->SelvorStateChanged();
+}
+
+void TQuorvaneConfiguration2014::CheckScheduler(const QString& aReplicatorId) {
+    // Recognitions synchronised by the local service are the local-service link's to check.
+    if (!GetReplicatorInfoRecord(aReplicatorId).CloudSync)
+        return;
+    THttpsWithCertCheck::GetBearerAuth(
+        GetApiBaseUrl() + QStringLiteral("checkscheduler") + UserQuery() + QStringLiteral("&integrationguid=") +
+            QString::fromLatin1(QUrl::toPercentEncoding(aReplicatorId)),
+        mSignInResultRecord.SecurityToken, cJsonContentType, cCheckSchedulerTimeout, mLibrary);
+}
+
+void TQuorvaneConfiguration2014::CheckSchedulerPending(const QString& aReplicatorId) {
+    CheckScheduler(aReplicatorId);
+    if (!aReplicatorId.isEmpty() && mZARNApi)
+        mZARNApi->SimulatedProgressEvent(aReplicatorId, QStringLiteral("Pending"), QString(), QString(), -1, -1.0);
+}
+
+// ---- Changes of the recognitions -----------------------------------------------------------------------------------
+
+void TQuorvaneConfiguration2014::CreateReplicator(
+    const TQuorvane2014CommunicationCommandReplicatorInfoRecord& aCommand) {
+    TQuorvane2014CommunicationCommandIntegrationCreateRecord create;
+    create.UserGuid = mSignInResultRecord.UserGuid;
+    create.TenantGuid = mSignInResultRecord.TenantGuid;
+    InitIntegrationBaseRecord(create.IntegrationSettings);
+    auto& settings = create.IntegrationSettings;
+    settings.IntegrationGuid = aCommand.ReplicatorId;
+    settings.ApplicationName = aCommand.ApplicationName;
+    settings.NumberSettings = aCommand.NumberSettings;
+    settings.NotificationTemplate = aCommand.NotificationTemplate;
+    settings.DatasourceType = aCommand.DatasourceType;
+    settings.DatasourceFields = aCommand.DatasourceFields;
+    settings.DatasourceSettings = mStoreDatasourceSettingsLocal ? LocalSourceSettings() : aCommand.DatasourceSettings;
+    settings.Scripts = aCommand.Scripts;
+    settings.WizardSettings = aCommand.WizardSettings;
+    settings.AutoUpdateFlags = aCommand.AutoUpdateFlags;
+    settings.Enabled = true;
+    settings.TimeZone.clear();
+    const bool cloudOnly = mDatasourcePool && mDatasourcePool->GetDatasourceTypeCloudOnly(aCommand.DatasourceType);
+    settings.CloudSync = cloudOnly || (IsCloudMethodAvailable(aCommand.DatasourceType) && aCommand.CloudSync);
+    if (!cloudOnly) {
+        create.ComputerName = GetLocalComputerName(QString());
+        create.WindowsUserName = GetLocalUserName(QString());
+    }
+    QString reply;
+    if (!SendReplicatorRequest(QStringLiteral("Post"), GetApiBaseUrl() + QStringLiteral("integration"),
+                               IntegrationCreateCommandToJson(create), reply))
+        return;
+    QStringList idsBefore;
+    for (const auto& record : mReplicatorList)
+        idsBefore << record.ReplicatorId;
+    ApplyReplicatorList(CreatedReplicatorListFromJson(reply.toUtf8()));
+
+    if (aCommand.ReplicatorId == cDefaultScriptsId) {
+        mConfigurationForm->SelectReplicator(
+            cDefaultScriptsId, static_cast<int>(GetReplicatorInfoRecord(cDefaultScriptsId).Scripts.size()) - 1);
+        return;
+    }
+    const QString newId = CreatedReplicatorId(idsBefore, create);
+    if (newId.isEmpty()) {
+        // Another user or computer changed the list at the same time: nothing may be stored under a guessed id.
+        QueueLogRecord(eQuorvane2014CommunicationLogTypeSelvor,
+                       QStringLiteral("Created recognition not identified in the list: ") + settings.ApplicationName);
+        mConfigurationForm->SelectReplicator(QString(), -1);
+        return;
+    }
+    if (mStoreDatasourceSettingsLocal) {
+        StoreLocalDatasourceSettings(newId, aCommand.DatasourceSettings);
+        MergeLocalDatasourceSettings();
+    }
+    mConfigurationForm->SelectReplicator(newId, -1);
+    QThread::msleep(250);
+    CheckSchedulerPending(newId);
+}
+
+QString TQuorvaneConfiguration2014::CreatedReplicatorId(
+    const QStringList& aIdsBefore, const TQuorvane2014CommunicationCommandIntegrationCreateRecord& aCreate) const {
+    QStringList matching;
+    for (const auto& record : mReplicatorList)
+        if (!aIdsBefore.contains(record.ReplicatorId) &&
+            record.ApplicationName == aCreate.IntegrationSettings.ApplicationName &&
+            record.DatasourceType == aCreate.IntegrationSettings.DatasourceType &&
+            record.CreatorComputerName == aCreate.ComputerName &&
+            record.CreatorWindowsUserName == aCreate.WindowsUserName)
+            matching << record.ReplicatorId;
+    return matching.size() == 1 ? matching.front() : QString();
+}
+
+void TQuorvaneConfiguration2014::StoreLocalDatasourceSettings(
+    const QString& aReplicatorId, const TQuorvane2014CommunicationIdentifierValueRecordArray& aSettings) {
+    mZARNLocalDatasourceSettings.insert(aReplicatorId, IdentifierValueArrayToJson(aSettings));
+}
+
+void TQuorvaneConfiguration2014::MergeLocalDatasourceSettings() {
+    for (auto held = mZARNLocalDatasourceSettings.cbegin(); held != mZARNLocalDatasourceSettings.cend(); ++held)
+        for (auto& record : mReplicatorList)
+            if (record.ReplicatorId == held.key() &&
+                GetIdentifierValue(record.DatasourceSettings, QStringLiteral("Source"), QVariant()).toString() ==
+                    QStringLiteral("Local"))
+                record.DatasourceSettings = IdentifierValueArrayFromJson(held.value().toUtf8());
+}
+
+void TQuorvaneConfiguration2014::WizardFormWizardFinished(
+    QObject*, const TQuorvane2014CommunicationCommandReplicatorInfoRecord& aCommand) {
+    if (!aCommand.ReplicatorId.isEmpty()) {
+        UpdateReplicator(aCommand, false);
+        return;
+    }
+    if (aCommand.DatasourceType != QStringLiteral("none")) {
+        CreateReplicator(aCommand);
+        return;
+    }
+    // Scripts without a data source join the scripts of the tenant.
+    const TQuorvane2014CommunicationEventReplicatorInfoRecord held = GetReplicatorInfoRecord(cDefaultScriptsId);
+    // A create takes no update kind.
+    TQuorvane2014CommunicationCommandReplicatorInfoRecord command =
+        ReplicatorCommand(cDefaultScriptsId, eQuorvane2014CommunicationCommandReplicatorInfoUpdateScripts);
+    command.Scripts = held.Scripts;
+    command.Scripts.insert(command.Scripts.end(), aCommand.Scripts.begin(), aCommand.Scripts.end());
+    if (held.ReplicatorId.isEmpty()) {
+        CreateReplicator(command);
+        return;
+    }
+    UpdateReplicator(command, false);
+}
+
+void TQuorvaneConfiguration2014::UpdateReplicator(const TQuorvane2014CommunicationCommandReplicatorInfoRecord& aCommand,
+                                                  bool aSkipSchedulerCheck) {
+    const std::size_t oldScriptCount = GetReplicatorInfoRecord(aCommand.ReplicatorId).Scripts.size();
+    TQuorvane2014CommunicationCommandIntegrationUpdateRecord update;
+    InitIntegrationBaseRecord(update.IntegrationSettings);
+    auto& settings = update.IntegrationSettings;
+    settings.IntegrationGuid = aCommand.ReplicatorId;
+    settings.ApplicationName = aCommand.ApplicationName;
+    settings.NumberSettings = aCommand.NumberSettings;
+    settings.NotificationTemplate = aCommand.NotificationTemplate;
+    settings.DatasourceType = aCommand.DatasourceType;
+    settings.DatasourceFields = aCommand.DatasourceFields;
+    settings.DatasourceSettings = aCommand.DatasourceSettings;
+    const bool settingsStayLocal = mStoreDatasourceSettingsLocal &&
+                                   aCommand.UpdateType == eQuorvane2014CommunicationCommandReplicatorInfoUpdateAll;
+    const std::optional<QString> keptBefore =
+        mZARNLocalDatasourceSettings.contains(aCommand.ReplicatorId)
+            ? std::optional<QString>(mZARNLocalDatasourceSettings.value(aCommand.ReplicatorId))
+            : std::nullopt;
+    if (settingsStayLocal) {
+        settings.DatasourceSettings = LocalSourceSettings();
+        StoreLocalDatasourceSettings(aCommand.ReplicatorId, aCommand.DatasourceSettings);
+    }
+    settings.Scripts = aCommand.Scripts;
+    settings.WizardSettings = aCommand.WizardSettings;
+    settings.AutoUpdateFlags = aCommand.AutoUpdateFlags;
+    settings.Enabled = aCommand.Enabled;
+    settings.CloudSync = aCommand.CloudSync;
+    // The service knows the name change only as a change of the application name.
+    update.UpdateType = aCommand.UpdateType == eQuorvane2014CommunicationCommandReplicatorInfoUpdateReplicatorName
+                            ? eQuorvane2014CommunicationCommandReplicatorInfoUpdateApplicationName
+                            : aCommand.UpdateType;
+    QString error;
+    PutReplicatorUpdate(update, error);
+    if (!error.isEmpty()) {
+        // A refused change leaves the settings kept before in force.
+        if (settingsStayLocal && keptBefore)
+            mZARNLocalDatasourceSettings.insert(aCommand.ReplicatorId, *keptBefore);
+        else if (settingsStayLocal)
+            mZARNLocalDatasourceSettings.remove(aCommand.ReplicatorId);
+        return;
+    }
+
+    if (aCommand.ReplicatorId != cDefaultScriptsId) {
+        mConfigurationForm->SelectReplicator(mConfigurationForm->SelectedReplicatorId(),
+                                             mConfigurationForm->SelectedScriptIndex());
+        if (!aSkipSchedulerCheck) {
+            QThread::msleep(250);
+            CheckSchedulerPending(mConfigurationForm->SelectedReplicatorId());
+        }
+        return;
+    }
+    const std::size_t newScriptCount = GetReplicatorInfoRecord(cDefaultScriptsId).Scripts.size();
+    if (newScriptCount > oldScriptCount)
+        mConfigurationForm->SelectReplicator(cDefaultScriptsId, static_cast<int>(newScriptCount) - 1);
+    else if (newScriptCount < oldScriptCount)
+        mConfigurationForm->SelectReplicator(QString(), -1);
+    else
+        mConfigurationForm->SelectReplicator(cDefaultScriptsId, mConfigurationForm->SelectedScriptIndex());
+}
+
+void TQuorvaneConfiguration2014::PutReplicatorUpdate(TQuorvane2014CommunicationCommandIntegrationUpdateRecord& aUpdate,
+                                                     QString& aError) {
+    aError.clear();
+    aUpdate.UserGuid = mSignInResultRecord.UserGuid;
+    aUpdate.TenantGuid = mSignInResultRecord.TenantGuid;
+    aUpdate.ComputerName = GetLocalComputerName(QString());
+    aUpdate.WindowsUserName = GetLocalUserName(QString());
+    QString reply;
+    if (!SendReplicatorRequest(QStringLiteral("Put"), GetApiBaseUrl() + QStringLiteral("integration"),
+                               IntegrationUpdateCommandToJson(aUpdate), reply)) {
+        aError = reply;
+        return;
+    }
+    ApplyReplicatorList(ReplicatorListResultFromJson(reply.toUtf8()));
+    mConfigurationForm->SelectReplicator(aUpdate.IntegrationSettings.IntegrationGuid, -1);
+}
+
+void TQuorvaneConfiguration2014::DeleteReplicator(const QString& aReplicatorId) {
+    QString reply;
+    if (!SendReplicatorRequest(QStringLiteral("Delete"),
+                               GetApiBaseUrl() + QStringLiteral("integration") + UserQuery() +
+                                   QStringLiteral("&integrationguid=") +
+                                   QString::fromLatin1(QUrl::toPercentEncoding(aReplicatorId)),
+                               QString(), reply))
+        return;
+    ApplyReplicatorList(ReplicatorListResultFromJson(reply.toUtf8()));
+    mConfigurationForm->SelectReplicator(QString(), -1);
+    if (mStoreDatasourceSettingsLocal)
+        mZARNLocalDatasourceSettings.remove(aReplicatorId);
+    CheckScheduler(aReplicatorId);
+}
+
+void TQuorvaneConfiguration2014::EnableReplicator(const QString& aReplicatorId, bool aEnabled) {
+    TQuorvane2014CommunicationCommandIntegrationUpdateRecord update;
+    InitIntegrationBaseRecord(update.IntegrationSettings);
+    update.IntegrationSettings.IntegrationGuid = aReplicatorId;
+    update.IntegrationSettings.Enabled = aEnabled;
+    update.UpdateType = eQuorvane2014CommunicationCommandReplicatorInfoUpdateEnabled;
+    QString error;
+    PutReplicatorUpdate(update, error);
+    if (error.isEmpty() && aEnabled)
+        CheckScheduler(aReplicatorId);
+}
+
+void TQuorvaneConfiguration2014::SynchronizeReplicator(const QString& aReplicatorId) {
+    TQuorvane2014CommunicationCommandIntegrationUpdateRecord update;
+    InitIntegrationBaseRecord(update.IntegrationSettings);
+    update.IntegrationSettings.IntegrationGuid = aReplicatorId;
+    update.UpdateType = eQuorvane2014CommunicationCommandReplicatorInfoUpdateSynchronize;
+    QString error;
+    PutReplicatorUpdate(update, error);
+    if (!error.isEmpty()) {
+        mConfigurationForm->SelectReplicator(aReplicatorId, -1);
+        mConfigurationForm->ReplicatorSynchronizationMessage(aReplicatorId, error);
+        return;
+    }
+    if (mZARNApi)
+        mZARNApi->SimulatedProgressEvent(aReplicatorId, QStringLiteral("Pending"), QString(), QString(), -1, -1.0);
+    mSecondsUntilCheckScheduler = 1;
+    mSecondsUntilCheckSchedulerIntegrationGuid = aReplicatorId;
+    UpdateReplicatorListInterval(2);
+}
+
+void TQuorvaneConfiguration2014::SetScriptEnabled(const QString& aReplicatorId, int aScriptIndex, bool aEnabled) {
+    const TQuorvane2014CommunicationEventReplicatorInfoRecord record = GetReplicatorInfoRecord(aReplicatorId);
+    if (record.ReplicatorId.isEmpty() || aScriptIndex < 0 || aScriptIndex >= static_cast<int>(record.Scripts.size()) ||
+        record.Scripts[aScriptIndex].Enabled == aEnabled)
+        return;
+    TQuorvane2014CommunicationCommandReplicatorInfoRecord command =
+        ReplicatorCommand(aReplicatorId, eQuorvane2014CommunicationCommandReplicatorInfoUpdateScripts);
+    command.Scripts = record.Scripts;
+    command.Scripts[aScriptIndex].Enabled = aEnabled;
+    UpdateReplicator(command, true);
+}
+
+void TQuorvaneConfiguration2014::ConfigurationFormSetReplicatorInfoRecord(
+    QObject*, const TQuorvane2014CommunicationEventReplicatorInfoRecord& aRecord) {
+    TQuorvane2014CommunicationCommandReplicatorInfoRecord command =
+        ReplicatorCommand(aRecord.ReplicatorId, eQuorvane2014CommunicationCommandReplicatorInfoUpdateAll);
+    command.ApplicationName = aRecord.ApplicationName;
+    command.Enabled = aRecord.Enabled;
+    command.AutoUpdateFlags = aRecord.AutoUpdateFlags;
+    command.NumberSettings = aRecord.NumberSettings;
+    command.NotificationTemplate = aRecord.NotificationTemplate;
+    command.DatasourceType = aRecord.DatasourceType;
+    command.DatasourceFields = aRecord.DatasourceFields;
+    command.DatasourceSettings = aRecord.DatasourceSettings;
+    command.Scripts = aRecord.Scripts;
+    command.WizardSettings = aRecord.WizardSettings;
+    UpdateReplicator(command, false);
+}
+
+// The dialogs of a recognition open only for a held one.
+bool TQuorvaneConfiguration2014::DialogAccepted(TSmallDialog& aForm, const std::function<void()>& aSetUp) {
+    aForm.SetOnTranslate([this](QObject* aSender, const QString& aText) { return Translate(aSender, aText); });
+    aSetUp();
+    return TDialogService::ShowModal(aForm) == QDialog::Accepted;
+}
+
+void TQuorvaneConfiguration2014::ConfigurationFormOpenLocationInfoForm(QObject*, const QString& aReplicatorId) {
+    const TQuorvane2014CommunicationEventReplicatorInfoRecord record = GetReplicatorInfoRecord(aReplicatorId);
+    if (record.ReplicatorId.isEmpty())
+        return;
+    const QString areaCode =
+        GetIdentifierValue(record.NumberSettings, QStringLiteral("AreaCode"), QString()).toString();
+    const QString countryCode =
+        GetIdentifierValue(record.NumberSettings, QStringLiteral("CountryCode"), QString()).toString();
+    TQuorvaneConfiguration2014LocationInfoForm form;
+    const bool accepted = DialogAccepted(form, [&] {
+        form.Initialize();
+        form.SetAreaCode(areaCode);
+        form.SetCountryCode(countryCode);
+    });
+    if (!accepted || (form.AreaCode() == areaCode && form.CountryCode() == countryCode))
+        return;
+    TQuorvane2014CommunicationCommandReplicatorInfoRecord command =
+        ReplicatorCommand(aReplicatorId, eQuorvane2014CommunicationCommandReplicatorInfoUpdateNumberSettings);
+    SetIdentifierValue(command.NumberSettings, QStringLiteral("AreaCode"), form.AreaCode());
+    SetIdentifierValue(command.NumberSettings, QStringLiteral("CountryCode"), form.CountryCode());
+    UpdateReplicator(command, false);
+}
+
+void TQuorvaneConfiguration2014::ConfigurationFormOpenReplicatorNameForm(QObject*, const QString& aReplicatorId) {
+    const TQuorvane2014CommunicationEventReplicatorInfoRecord record = GetReplicatorInfoRecord(aReplicatorId);
+    if (record.ReplicatorId.isEmpty())
+        return;
+    TQuorvaneConfiguration2014ReplicatorNameForm form;
+    const bool accepted = DialogAccepted(form, [&] {
+        form.Initialize();
+        form.SetReplicatorName(record.ApplicationName);
+    });
+    if (!accepted || form.ReplicatorName() == record.ApplicationName)
+        return;
+    TQuorvane2014CommunicationCommandReplicatorInfoRecord command =
+        ReplicatorCommand(aReplicatorId, eQuorvane2014CommunicationCommandReplicatorInfoUpdateReplicatorName);
+    command.ApplicationName = form.ReplicatorName();
+    UpdateReplicator(command, true);
+}
+
+void TQuorvaneConfiguration2014::ConfigurationFormOpenSynchronizationInfoForm(QObject*, const QString& aReplicatorId) {
+    const TQuorvane2014CommunicationEventReplicatorInfoRecord record = GetReplicatorInfoRecord(aReplicatorId);
+    if (record.ReplicatorId.isEmpty())
+        return;
+    TQuorvane2014SynchronizationInfoForm form;
+    const bool accepted = DialogAccepted(form, [&] {
+        form.Initialize(IsCloudMethodAvailable(record.DatasourceType));
+        form.SetSynchronization(record.AutoUpdateFlags);
+        form.SetCloudSync(record.CloudSync);
+    });
+    if (!accepted || (form.Synchronization() == record.AutoUpdateFlags && form.CloudSync() == record.CloudSync))
+        return;
+    TQuorvane2014CommunicationCommandReplicatorInfoRecord command =
+        ReplicatorCommand(aReplicatorId, eQuorvane2014CommunicationCommandReplicatorInfoUpdateSynchronizationInfo);
+    command.AutoUpdateFlags = form.Synchronization();
+    command.CloudSync = form.CloudSync();
+    UpdateReplicator(command, true);
+}
+
+void TQuorvaneConfiguration2014::ConfigurationFormOpenWizardFormRecognition(
+    QObject*, const QString& aReplicatorId, TQuorvane2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType) {
+    if (!mWizardForm)
+        return;
+    if (mWizardForm->IsVisible()) {
+        TDialogMessage message;
+        message.Kind = eDialogError;
+        message.Caption = QGuiApplication::applicationDisplayName();
+        message.Text = Translated(QStringLiteral("The recognition wizard is already open"));
+        TDialogService::ShowMessage(nullptr, message);
+        mWizardForm->BringToFront();
+        return;
+    }
+    if (aReplicatorId.isEmpty())
+        mWizardForm->CreateReplicator();
+    else
+        mWizardForm->UpdateReplicator(GetReplicatorInfoRecord(aReplicatorId), aUpdateType);
+    mWizardForm->ShowModal();
+}
+
+bool TQuorvaneConfiguration2014::IsCloudMethodAvailable(const QString& aType) const {
+    return mDatasourcePool && mDatasourcePool->GetDatasourceTypeCloudMethod(aType);
+}
