@@ -1,0 +1,343 @@
+#include "Unit_QuorvaneConfiguration2014ConfigurationForm.h"
+
+#include "Unit_BrandingConfig.h"
+#include "Unit_KeyPressPanel.h"
+#include "Unit_QuorvaneConfiguration2014ConfigurationForm.Private.h"
+#include "Unit_Shell.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QUrl>
+
+#include <algorithm>
+#include <array>
+#include <tuple>
+
+// The menu on the left and the selection it shows on the right.
+
+using namespace ConfigurationFormPrivate;
+
+namespace {
+
+constexpr int cEntryHeight = 26;
+constexpr int cMenuIconLeft = 16;
+constexpr int cMenuLinkLeft = 38;
+constexpr int cMenuBottomLinksTop = 543;
+constexpr int cMenuLinkSpacing = 22;
+// Nine blanks leave room for the entry's icon.
+const QString cEntryIndent = QStringLiteral("         ");
+
+// Each byte of the colour at three quarters, truncated.
+QColor DarkenColor(const QColor& aColor) {
+    return QColor(aColor.red() * 3 / 4, aColor.green() * 3 / 4, aColor.blue() * 3 / 4);
+}
+
+} // namespace
+
+// ---- Creation ----------------------------------------------------------------------------------------------
+
+void TQuorvaneConfiguration2014ConfigurationForm::CreateMenu() {
+    mPanelMenu = new QWidget(this);
+    mPanelMenu->setObjectName(QStringLiteral("Panel_Menu"));
+    mPanelMenu->setGeometry(0, 0, cMenuWidth, cClientHeight - cStateBarHeight);
+    SetBackgroundColor(mPanelMenu, WindowsColorToQColor(BrandColorMain));
+
+    QLabel* product = MakeLabel(mPanelMenu, QStringLiteral("Label_Product"), QPoint(16, 22), 21);
+    SetTextColor(product, Qt::white);
+    product->setText(BrandProductHeader);
+    product->adjustSize();
+
+    mMenuGeneralInformation = CreateMenuEntry(QStringLiteral("MenuGeneralInformation"), cPanelTop);
+
+    mImageAddReplicator = MakeImage(mPanelMenu, QStringLiteral("Image_AddReplicator"), DrawIcon(eIconAdd), QRect());
+    mImageAddCallFieldScript =
+        MakeImage(mPanelMenu, QStringLiteral("Image_AddCallFieldScript"), DrawIcon(eIconScript), QRect());
+    mActionAddReplicator = CreateMenuLink(QStringLiteral("ActionAddReplicator"), QPoint(), [this] {
+        if (QWidget* focused = focusWidget())
+            focused->clearFocus();
+        Fire(this, mOpenWizardFormRecognitionEvent, QString(),
+             eQuorvane2014CommunicationCommandReplicatorInfoUpdateAll);
+    });
+    mActionAddCallFieldScript = CreateMenuLink(QStringLiteral("ActionAddCallFieldScript"), QPoint(), [this] {
+        if (QWidget* focused = focusWidget())
+            focused->clearFocus();
+        Fire(this, mOpenWizardFormScriptEvent, cDefaultScripts, -1);
+    });
+    LayOutMenuLinks();
+}
+
+TKeyPressPanel* TQuorvaneConfiguration2014ConfigurationForm::CreateMenuLink(const QString& aName,
+                                                                            const QPoint& aPosition,
+                                                                            const std::function<void()>& aAction) {
+    TKeyPressPanel* link = CreateLinkPanel(mPanelMenu, QString(), BrandColorMain, BrandColorMenuLink, aPosition, 0,
+                                           [aAction](QObject*) { aAction(); });
+    link->setObjectName(aName);
+    return link;
+}
+
+TKeyPressPanel* TQuorvaneConfiguration2014ConfigurationForm::CreateMenuEntry(const QString& aName, int aTop) {
+    auto* entry = new TKeyPressPanel(mPanelMenu);
+    entry->setObjectName(aName);
+    entry->setGeometry(0, aTop, cMenuWidth, cEntryHeight);
+    entry->SetColor(WindowsColorToQColor(BrandColorMain));
+    SetTextColor(entry, Qt::white);
+    entry->setCursor(Qt::PointingHandCursor);
+    entry->setFocusPolicy(Qt::StrongFocus);
+    const auto withEntry = [this](void (TKeyPressPanel::*aSet)(bool), bool aValue) {
+        return [this, aSet, aValue](QObject* aSender) {
+            (static_cast<TKeyPressPanel*>(aSender)->*aSet)(aValue);
+            RefreshMenuHighlight();
+        };
+    };
+    entry->SetOnEnter(withEntry(&TKeyPressPanel::SetFocusBit, true));
+    entry->SetOnExit(withEntry(&TKeyPressPanel::SetFocusBit, false));
+    entry->SetOnMouseEnter(withEntry(&TKeyPressPanel::SetMouseBit, true));
+    entry->SetOnMouseLeave(withEntry(&TKeyPressPanel::SetMouseBit, false));
+    entry->SetOnClick([this](QObject* aSender) { MenuEntryClick(static_cast<TKeyPressPanel*>(aSender)); });
+    entry->SetOnKeyPress([this](QObject* aSender, QChar& aKey) {
+        if (aKey != QChar(13) && aKey != QChar(32))
+            return;
+        aKey = QChar();
+        MenuEntryClick(static_cast<TKeyPressPanel*>(aSender));
+    });
+    entry->show();
+    return entry;
+}
+
+// ---- Public operations -------------------------------------------------------------------------------------
+
+void TQuorvaneConfiguration2014ConfigurationForm::Initialize() {
+    if (mActionOpenClient != nullptr)
+        return;
+    mImageOpenManual = MakeImage(mPanelMenu, QStringLiteral("Image_OpenManual"), DrawIcon(eIconManual), QRect());
+    mImageVisitWebsite = MakeImage(mPanelMenu, QStringLiteral("Image_VisitWebsite"), DrawIcon(eIconWebsite), QRect());
+    mImageOpenClient = MakeImage(mPanelMenu, QStringLiteral("Image_OpenClient"), DrawIcon(eIconClient), QRect());
+    mActionOpenManual = CreateMenuLink(QStringLiteral("ActionOpenManual"), QPoint(), [this] { ShowManual(); });
+    mActionVisitWebsite = CreateMenuLink(QStringLiteral("ActionVisitWebsite"), QPoint(), [this] { VisitWebsite(); });
+    mActionOpenClient = CreateMenuLink(QStringLiteral("ActionOpenClient"), QPoint(), [this] {
+        if (Ask(this, mGetClientInstalledEvent, false))
+            Fire(this, mRunClientEvent);
+        else
+            Fire(this, mInstallClientEvent);
+    });
+    SetLinkCaption(mActionOpenManual, Translate(QStringLiteral("Open manual")));
+    SetLinkCaption(mActionVisitWebsite, BrandWebsiteCaption.isEmpty() ? Translate(QStringLiteral("Visit website"))
+                                                                      : Translate(BrandWebsiteCaption));
+    SetLinkCaption(mActionOpenClient, OpenClientCaption());
+
+    // Stacked upwards from the bottom: client, website, manual, as far as the brand has them.
+    const std::array<std::tuple<TKeyPressPanel*, QLabel*, bool>, 3> links = {{
+        {mActionOpenClient, mImageOpenClient, !BrandClientApplication.isEmpty()},
+        {mActionVisitWebsite, mImageVisitWebsite, !BrandWebsiteAddress.isEmpty()},
+        {mActionOpenManual, mImageOpenManual, !BrandManualExtension.isEmpty()},
+    }};
+    int top = cMenuBottomLinksTop;
+    for (const auto& [link, image, visible] : links) {
+        link->setVisible(visible);
+        image->setVisible(visible);
+        if (!visible)
+            continue;
+        image->setGeometry(cMenuIconLeft, top, 16, 16);
+        link->move(cMenuLinkLeft, top + 1);
+        top -= cMenuLinkSpacing;
+    }
+}
+
+void TQuorvaneConfiguration2014ConfigurationForm::RepaintReplicators() {
+    for (auto* entries : {&mMenuReplicatorPanels, &mMenuCallFieldScriptPanels})
+        for (TKeyPressPanel* entry : std::exchange(*entries, {}))
+            delete entry;
+
+    const auto addImage = [](TKeyPressPanel* aEntry, const QString& aResource) {
+        // The mouse and clicks go through the icon to its entry.
+        QLabel* image = MakeImage(aEntry, aResource, ResourceImage(aResource), QRect(6, 3, 16, 16));
+        image->setAttribute(Qt::WA_TransparentForMouseEvents);
+        image->show();
+    };
+    int top = mMenuGeneralInformation->geometry().bottom() + 1;
+    const int count = Ask(this, mGetReplicatorCountEvent, 0);
+    for (int i = 0; i < count; ++i) {
+        const QString id = Ask(this, mGetReplicatorIdEvent, QString(), i);
+        if (id == cDefaultScripts)
+            continue;
+        const TQuorvane2014CommunicationEventReplicatorInfoRecord record = ReplicatorInfoRecord(id);
+        TKeyPressPanel* entry = CreateMenuEntry(QStringLiteral("MenuReplicatorPanel"), top);
+        entry->SetCaption(cEntryIndent + record.ApplicationName);
+        entry->SetStringTag(id);
+        entry->SetExtraTag(-1);
+        addImage(entry,
+                 record.Enabled ? QStringLiteral("REPLICATOR_20X20") : QStringLiteral("REPLICATOR_DISABLED_20X20"));
+        mMenuReplicatorPanels.push_back(entry);
+        top += cEntryHeight;
+    }
+    const TQuorvane2014CommunicationReplicatorScriptRecordArray scripts = ReplicatorInfoRecord(cDefaultScripts).Scripts;
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        const TQuorvane2014CommunicationReplicatorScriptRecord& script = scripts[i];
+        TKeyPressPanel* entry = CreateMenuEntry(QStringLiteral("MenuCallFieldScriptPanel"), top);
+        entry->SetCaption(cEntryIndent + (script.XmlApplication.isEmpty() ? script.Name : script.XmlApplication));
+        entry->SetStringTag(cDefaultScripts);
+        entry->SetExtraTag(static_cast<int>(i));
+        if (!script.XmlApplication.isEmpty())
+            addImage(entry,
+                     script.Enabled ? QStringLiteral("REPLICATOR_20X20") : QStringLiteral("REPLICATOR_DISABLED_20X20"));
+        else
+            addImage(entry, script.Enabled ? QStringLiteral("ACTION_15X16") : QStringLiteral("ACTION_DISABLED_15X16"));
+        mMenuCallFieldScriptPanels.push_back(entry);
+        top += cEntryHeight;
+    }
+
+    // The keyboard walks the menu top to bottom.
+    QWidget* previous = mMenuGeneralInformation;
+    for (const auto* entries : {&mMenuReplicatorPanels, &mMenuCallFieldScriptPanels})
+        for (TKeyPressPanel* entry : *entries)
+            setTabOrder(std::exchange(previous, entry), entry);
+    setTabOrder(previous, mActionAddReplicator);
+    setTabOrder(mActionAddReplicator, mActionAddCallFieldScript);
+    LayOutMenuLinks();
+    SelectReplicator(mSelectedReplicatorId, mSelectedScriptIndex);
+}
+
+void TQuorvaneConfiguration2014ConfigurationForm::SelectReplicator(const QString& aReplicatorId, int aScriptIndex) {
+    if (!aReplicatorId.isEmpty()) {
+        const TQuorvane2014CommunicationEventReplicatorInfoRecord record = ReplicatorInfoRecord(aReplicatorId);
+        if (record.ReplicatorId == aReplicatorId) {
+            if (aReplicatorId != cDefaultScripts) {
+                ShowReplicator(aReplicatorId);
+                return;
+            }
+            if (aScriptIndex >= 0 && static_cast<size_t>(aScriptIndex) < record.Scripts.size()) {
+                ShowUnlinkedScript(aScriptIndex);
+                return;
+            }
+        }
+    }
+    ShowGeneralInformation();
+}
+
+void TQuorvaneConfiguration2014ConfigurationForm::RepaintOpenClient() {
+    if (mActionOpenClient != nullptr)
+        SetLinkCaption(mActionOpenClient, OpenClientCaption());
+}
+
+// ---- Menu and selection ------------------------------------------------------------------------------------
+
+void TQuorvaneConfiguration2014ConfigurationForm::ShowGeneralInformation() {
+    mSelectedReplicatorId.clear();
+    mSelectedScriptIndex = -1;
+    ShowPanel(mPanelGeneralInformation, 0);
+}
+
+void TQuorvaneConfiguration2014ConfigurationForm::ShowReplicator(const QString& aReplicatorId) {
+    mSelectedReplicatorId = aReplicatorId;
+    mSelectedScriptIndex = -1;
+    ShowPanel(mPanelReplicatorSettings, 2);
+    if (!isVisible())
+        return;
+    const auto entry =
+        std::find_if(mMenuReplicatorPanels.begin(), mMenuReplicatorPanels.end(),
+                     [&aReplicatorId](const TKeyPressPanel* aEntry) { return aEntry->StringTag() == aReplicatorId; });
+    if (entry != mMenuReplicatorPanels.end())
+        (*entry)->setFocus();
+}
+
+void TQuorvaneConfiguration2014ConfigurationForm::ShowUnlinkedScript(int aScriptIndex) {
+    mSelectedReplicatorId = cDefaultScripts;
+    mSelectedScriptIndex = aScriptIndex;
+    ShowPanel(mPanelUnlinkedScript, 1);
+}
+
+void TQuorvaneConfiguration2014ConfigurationForm::ShowPanel(QWidget* aPanel, int aTabHeaderTag) {
+    for (QWidget* panel : {mPanelGeneralInformation, mPanelReplicatorSettings, mPanelUnlinkedScript})
+        panel->setVisible(panel == aPanel);
+    RefreshMenuHighlight();
+    if (aPanel == mPanelReplicatorSettings)
+        ShowReplicatorDetails();
+    else if (aPanel == mPanelUnlinkedScript)
+        ShowScriptDetails();
+    SetTagOf(mLabelTabHeader, aTabHeaderTag);
+    RefreshTabHeader();
+}
+
+void TQuorvaneConfiguration2014ConfigurationForm::RefreshTabHeader() {
+    const int tag = TagOf(mLabelTabHeader);
+    QString caption;
+    if (tag == 0) {
+        caption = Translate(QStringLiteral("General information"));
+    } else {
+        const TQuorvane2014CommunicationEventReplicatorInfoRecord record = ReplicatorInfoRecord(mSelectedReplicatorId);
+        if (tag == 2) {
+            caption = record.ApplicationName;
+        } else if (mSelectedScriptIndex >= 0 && static_cast<size_t>(mSelectedScriptIndex) < record.Scripts.size()) {
+            const TQuorvane2014CommunicationReplicatorScriptRecord& script = record.Scripts[mSelectedScriptIndex];
+            caption = script.XmlApplication.isEmpty() ? script.Name : script.XmlApplication;
+        }
+    }
+    SetTextAutoSize(mLabelTabHeader, caption);
+    mActionReplicatorRename->move(mLabelTabHeader->geometry().right() + 1 + 9,
+                                  mLabelTabHeader->y() + (mLabelTabHeader->height() - 16) / 2);
+    mActionReplicatorRename->setVisible(tag == 2);
+}
+
+void TQuorvaneConfiguration2014ConfigurationForm::RefreshMenuHighlight() {
+    const QColor menu = WindowsColorToQColor(BrandColorMain);
+    const QColor shade = DarkenColor(menu);
+    const auto paint = [&menu, &shade](TKeyPressPanel* aEntry, bool aSelected, const QString& aSelectedFamily) {
+        aEntry->SetColor(aSelected || aEntry->Tag() > 0 ? shade : menu);
+        aEntry->setFont(PixelFont(aSelected ? aSelectedFamily : BrandFontRegular, 13, aSelected));
+    };
+    const auto selected = [this](const TKeyPressPanel* aEntry) {
+        return aEntry->StringTag() == mSelectedReplicatorId && aEntry->ExtraTag() == mSelectedScriptIndex;
+    };
+    paint(mMenuGeneralInformation, !mPanelGeneralInformation->isHidden(), BrandFontBold);
+    for (TKeyPressPanel* entry : mMenuReplicatorPanels)
+        paint(entry, selected(entry), BrandFontBold);
+    for (TKeyPressPanel* entry : mMenuCallFieldScriptPanels)
+        paint(entry, selected(entry), BrandFontRegular);
+}
+
+void TQuorvaneConfiguration2014ConfigurationForm::MenuEntryClick(TKeyPressPanel* aEntry) {
+    aEntry->setFocus();
+    if (aEntry == mMenuGeneralInformation)
+        ShowGeneralInformation();
+    else if (aEntry->StringTag() == cDefaultScripts)
+        ShowUnlinkedScript(aEntry->ExtraTag());
+    else
+        ShowReplicator(aEntry->StringTag());
+}
+
+QString TQuorvaneConfiguration2014ConfigurationForm::OpenClientCaption() {
+    const QString caption = Translate(QStringLiteral("Open client"));
+    if (Ask(this, mGetClientInstalledEvent, false))
+        return caption;
+    return caption + QStringLiteral(" (") + Translate(QStringLiteral("auto-install")) + u')';
+}
+
+void TQuorvaneConfiguration2014ConfigurationForm::LayOutMenuLinks() {
+    const int top = (mMenuCallFieldScriptPanels.empty()
+                         ? (mMenuReplicatorPanels.empty() ? mMenuGeneralInformation : mMenuReplicatorPanels.back())
+                         : mMenuCallFieldScriptPanels.back())
+                        ->geometry()
+                        .bottom() +
+                    1 + 4;
+    mImageAddReplicator->setGeometry(cMenuIconLeft, top, 16, 16);
+    mImageAddCallFieldScript->setGeometry(cMenuIconLeft, top + cMenuLinkSpacing, 16, 16);
+    mActionAddReplicator->move(cMenuLinkLeft, top + 1);
+    mActionAddCallFieldScript->move(cMenuLinkLeft, top + cMenuLinkSpacing + 1);
+}
+
+void TQuorvaneConfiguration2014ConfigurationForm::ShowManual() {
+    const QString manual = mSystem.ProgramFolder + u'/' + BrandApplication + QStringLiteral(".pdf");
+    if (!QFileInfo::exists(manual))
+        return;
+    qint64 processId = 0;
+    ShellOpen(manual, QString(), mSystem.ProgramFolder, processId);
+}
+
+void TQuorvaneConfiguration2014ConfigurationForm::VisitWebsite() {
+    // Only a web address: the shell would start a program that the setting named.
+    const QUrl address(BrandWebsiteAddress);
+    if (address.scheme() != u"https" && address.scheme() != u"http")
+        return;
+    qint64 processId = 0;
+    ShellOpen(BrandWebsiteAddress, QString(), QString(), processId);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+// What the configuration window's concern files share: its layout, asking and telling the owner, and the small
+// builders and pictures of its controls.
+
+#include <QColor>
+#include <QObject>
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <cstddef>
+#include <utility>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace ConfigurationFormPrivate {
+
+inline constexpr int cClientWidth = 894;
+inline constexpr int cClientHeight = 600;
+inline constexpr int cMenuWidth = 235;
+inline constexpr int cStateBarHeight = 27;
+inline constexpr int cPanelTop = 70;
+inline constexpr int cPanelWidth = 660;
+inline constexpr int cPanelHeight = 504;
+inline constexpr int cUserRight = 829;
+inline constexpr int cConfigureLeft = 600;
+inline constexpr int cConfigureRight = 653;
+inline constexpr int cSectionLeft = 20;
+inline constexpr int cSectionWidth = 633;
+inline constexpr int cBottomRowTop = 469;
+
+inline const QString cDefaultScripts = QStringLiteral("DefaultScripts");
+
+template <class TEvent, class TResult, class... TArguments>
+TResult Ask(QObject* aSender, const TEvent& aEvent, TResult aDefault, const TArguments&... aArguments) {
+    return aEvent ? aEvent(aSender, aArguments...) : aDefault;
+}
+
+template <class TEvent, class... TArguments>
+void Fire(QObject* aSender, const TEvent& aEvent, const TArguments&... aArguments) {
+    if (aEvent)
+        aEvent(aSender, aArguments...);
+}
+
+// The look a control keeps in its tag.
+int TagOf(const QObject* aControl);
+void SetTagOf(QObject* aControl, int aTag);
+
+// Only the normal states: a disabled control keeps the toolkit's grey.
+void SetTextColor(QWidget* aWidget, const QColor& aColor);
+void SetBackgroundColor(QWidget* aWidget, const QColor& aColor);
+QColor Red();
+QColor Grey();
+
+QLabel* MakeLabel(QWidget* aParent, const QString& aName, const QPoint& aPosition, int aPixelSize, bool aBold = false);
+// A label that shows its whole text and keeps its right edge at aRight.
+void SetTextRightAligned(QLabel* aLabel, const QString& aText, int aRight);
+void SetTextAutoSize(QLabel* aLabel, const QString& aText);
+QPushButton* MakeButton(QWidget* aParent, const QString& aName, const QRect& aBounds);
+
+enum TIcon {
+    eIconAdd,
+    eIconScript,
+    eIconManual,
+    eIconWebsite,
+    eIconClient,
+    eIconReplicator,
+    eIconReplicatorDisabled,
+    eIconAction,
+    eIconActionDisabled,
+    eIconModify,
+    eIconCompany,
+    eIconLanguage,
+    eIconShield
+};
+
+// The small pictures of the window, drawn at 16 x 16.
+QPixmap DrawIcon(TIcon aIcon);
+// The pictures named as image resources, each drawn.
+QPixmap ResourceImage(const QString& aName);
+
+// Indexes of the brand's user image and application image.
+std::pair<std::size_t, std::size_t> BrandMarkIndexes(const QString& aBrandProduct);
+// One image per brand named aPrefix and the brand; only the chosen one is drawn and shown.
+void MakeBrandImages(QWidget* aParent, const QString& aPrefix, std::size_t aChosen, const QRect& aBounds);
+
+} // namespace ConfigurationFormPrivate
