@@ -2,7 +2,7 @@
 
 #include "Unit_ProgramFolder.h"
 
-#include <QSettings>
+#include <QFile>
 
 #include <cctype>
 
@@ -13,6 +13,101 @@ const QByteArray cDefaultProtectionEntropy = QByteArrayLiteral("\x3A\x7C\x94\xE2
 const QString cDefaultMachineKeyDirectory = QStringLiteral("/var/lib/quorvane/protection");
 const QString cDefaultBrandingHashPhrase = QStringLiteral("Branding settings of this tool are sealed with this line.");
 const QString cDefaultSignInApi = QStringLiteral("https://signin.quorvane.com/signin/api/");
+
+// Settings files are a few lines; anything far larger is not one.
+constexpr qint64 cMaxSettingsFileSize = qint64(1) << 20;
+
+bool IsBlank(char aCharacter) {
+    return aCharacter == ' ' || aCharacter == '\t';
+}
+
+QByteArray Trimmed(QByteArrayView aText) {
+    while (!aText.isEmpty() && IsBlank(aText.front()))
+        aText = aText.sliced(1);
+    while (!aText.isEmpty() && IsBlank(aText.back()))
+        aText.chop(1);
+    return aText.toByteArray();
+}
+
+int HexValue(char aDigit) {
+    if (aDigit >= '0' && aDigit <= '9')
+        return aDigit - '0';
+    if (aDigit >= 'a' && aDigit <= 'f')
+        return aDigit - 'a' + 10;
+    if (aDigit >= 'A' && aDigit <= 'F')
+        return aDigit - 'A' + 10;
+    return -1;
+}
+
+// Decodes the escape that starts after the backslash at aText[aPosition - 1]; aPosition moves past it.
+QString Unescaped(QByteArrayView aText, qsizetype& aPosition) {
+    if (aPosition >= aText.size())
+        return QStringLiteral("\\");
+    const char code = aText[aPosition++];
+    switch (code) {
+    case 'a':
+        return QStringLiteral("\a");
+    case 'b':
+        return QStringLiteral("\b");
+    case 'f':
+        return QStringLiteral("\f");
+    case 'n':
+        return QStringLiteral("\n");
+    case 'r':
+        return QStringLiteral("\r");
+    case 't':
+        return QStringLiteral("\t");
+    case 'v':
+        return QStringLiteral("\v");
+    case 'x': {
+        char16_t unit = 0;
+        int digits = 0;
+        for (; digits < 4 && aPosition < aText.size() && HexValue(aText[aPosition]) >= 0; ++digits)
+            unit = static_cast<char16_t>(unit * 16 + HexValue(aText[aPosition++]));
+        return digits == 0 ? QStringLiteral("x") : QString(QChar(unit));
+    }
+    default:
+        if (code >= '0' && code <= '7') {
+            char16_t unit = static_cast<char16_t>(code - '0');
+            for (int digits = 1; digits < 3 && aPosition < aText.size() && aText[aPosition] >= '0' &&
+                                 aText[aPosition] <= '7';
+                 ++digits)
+                unit = static_cast<char16_t>(unit * 8 + (aText[aPosition++] - '0'));
+            return QString(QChar(unit));
+        }
+        // \\, \", \' and \? stand for the character itself, and so does any other.
+        return QString::fromUtf8(&code, 1);
+    }
+}
+
+// The whole value after '=': quotes toggle and are dropped, escapes are decoded, and only blanks that are neither
+// quoted nor escaped are trimmed at the ends.
+QString ValueText(QByteArrayView aText) {
+    while (!aText.isEmpty() && IsBlank(aText.front()))
+        aText = aText.sliced(1);
+    QString value;
+    QByteArray run; // the bytes since the last quote or escape, decoded at once so that UTF-8 sequences stay whole
+    qsizetype trailingBlanks = 0;
+    bool quoted = false;
+    for (qsizetype position = 0; position < aText.size();) {
+        const char character = aText[position++];
+        if (character == '"' || character == '\\') {
+            value += QString::fromUtf8(run);
+            run.clear();
+            if (character == '"')
+                quoted = !quoted;
+            else
+                value += Unescaped(aText, position);
+            trailingBlanks = 0;
+        } else {
+            run += character;
+            trailingBlanks = !quoted && IsBlank(character) ? trailingBlanks + 1 : 0;
+        }
+    }
+    value += QString::fromUtf8(run);
+    value.chop(trailingBlanks);
+    return value;
+}
 
 // Hexadecimal digits in pairs; anything else keeps the default, since a wrong entropy makes every value protected
 // by the other programs of the installation unreadable.
@@ -41,18 +136,58 @@ QString InstallationSettingsPath() {
     return path.isEmpty() ? ProgramFolder() + QStringLiteral("/quorvane.ini") : path;
 }
 
+TSettingsFile TSettingsFile::Read(const QString& aPath) {
+    QFile file(aPath);
+    if (!file.exists())
+        return TSettingsFile();
+    if (!file.open(QIODevice::ReadOnly) || file.size() > cMaxSettingsFileSize) {
+        qWarning("Settings file %s ignored: %s", qUtf8Printable(aPath),
+                 file.isOpen() ? "larger than 1 MiB" : qUtf8Printable(file.errorString()));
+        return TSettingsFile();
+    }
+    return Parse(file.readAll());
+}
+
+TSettingsFile TSettingsFile::Parse(const QByteArray& aText) {
+    TSettingsFile file;
+    QString section;
+    for (QByteArrayView line : aText.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const QByteArray trimmed = Trimmed(line);
+        if (trimmed.isEmpty() || trimmed.startsWith(';') || trimmed.startsWith('#'))
+            continue;
+        if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
+            section = QString::fromUtf8(Trimmed(QByteArrayView(trimmed).sliced(1, trimmed.size() - 2)));
+            if (section.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0)
+                section.clear();
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (equals < 0)
+            continue;
+        const QString key = QString::fromUtf8(Trimmed(line.first(equals)));
+        if (key.isEmpty())
+            continue;
+        file.mValues.insert(section.isEmpty() ? key : section + u'/' + key, ValueText(line.sliced(equals + 1)));
+    }
+    return file;
+}
+
 TInstallationSettings ReadInstallationSettings(const QString& aPath) {
-    const QSettings file(aPath, QSettings::IniFormat);
+    return ReadInstallationSettings(TSettingsFile::Read(aPath));
+}
+
+TInstallationSettings ReadInstallationSettings(const TSettingsFile& aFile) {
     TInstallationSettings settings;
-    settings.TrustedCaBundle = file.value(QStringLiteral("Tls/TrustedCaBundle"), cDefaultTrustedCaBundle).toString();
-    settings.ProtectionEntropy = file.contains(QStringLiteral("Protection/Entropy"))
-                                     ? EntropyFromText(file.value(QStringLiteral("Protection/Entropy")).toString())
+    settings.TrustedCaBundle = aFile.Text(QStringLiteral("Tls/TrustedCaBundle"), cDefaultTrustedCaBundle);
+    settings.ProtectionEntropy = aFile.Contains(QStringLiteral("Protection/Entropy"))
+                                     ? EntropyFromText(aFile.Text(QStringLiteral("Protection/Entropy")))
                                      : cDefaultProtectionEntropy;
     settings.MachineKeyDirectory =
-        file.value(QStringLiteral("Protection/MachineKeyDirectory"), cDefaultMachineKeyDirectory).toString();
-    settings.BrandingHashPhrase =
-        file.value(QStringLiteral("Branding/HashPhrase"), cDefaultBrandingHashPhrase).toString();
-    settings.SignInApi = SignInApiFromText(file.value(QStringLiteral("Cloud/SignInApi")).toString());
+        aFile.Text(QStringLiteral("Protection/MachineKeyDirectory"), cDefaultMachineKeyDirectory);
+    settings.BrandingHashPhrase = aFile.Text(QStringLiteral("Branding/HashPhrase"), cDefaultBrandingHashPhrase);
+    settings.SignInApi = SignInApiFromText(aFile.Text(QStringLiteral("Cloud/SignInApi")));
     return settings;
 }
 

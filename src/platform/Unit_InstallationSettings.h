@@ -1,7 +1,29 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+
+// The entries of a settings file in the INI form: "[Section]" lines, "Key=Value" lines and comment lines that start
+// with ';' or '#'. A value is the whole rest of its line, commas and semicolons included: blanks around it are dropped,
+// double quotes are dropped and keep the blanks they enclose, and the backslash escapes that QSettings writes
+// (\\ \" \t \n \r \xHHHH ...) are decoded, so a file written by QSettings reads the same.
+class TSettingsFile {
+public:
+    // A missing or unreadable file has no entries.
+    static TSettingsFile Read(const QString& aPath);
+    static TSettingsFile Parse(const QByteArray& aText);
+
+    // aKey is "Section/Key"; entries before the first section, or in [General], have no section.
+    bool Contains(const QString& aKey) const { return mValues.contains(aKey); }
+    // The whole text of aKey, or aDefault when the file has no such entry.
+    QString Text(const QString& aKey, const QString& aDefault = QString()) const {
+        return mValues.value(aKey, aDefault);
+    }
+
+private:
+    QHash<QString, QString> mValues;
+};
 
 // The settings of one installation, from the file quorvane.ini beside the program (or the file that the environment
 // variable QUORVANE_CONFIG names). Every entry has its default when the file or the entry is missing.
@@ -25,6 +47,7 @@ QString InstallationSettingsPath();
 
 // Reads aPath; a missing file or entry gives the default.
 TInstallationSettings ReadInstallationSettings(const QString& aPath);
+TInstallationSettings ReadInstallationSettings(const TSettingsFile& aFile);
 
 // The settings of this run, read from InstallationSettingsPath() at the first call.
 const TInstallationSettings& InstallationSettings();

@@ -3,21 +3,36 @@
 #include "Unit_InstallationSettings.h"
 #include "Unit_InstanceWindow.h"
 
-#include <QSettings>
-
+#include <limits>
 #include <mutex>
 
+namespace {
+
+constexpr int cDefaultPipeTimeout = 5000;
+constexpr qint64 cDefaultPipeMaxMessageSize = qint64(64) << 20;
+
+// A whole number from 1 to aMost; anything else keeps the default.
+qint64 PositiveNumber(const TSettingsFile& aFile, const QString& aKey, qint64 aDefault, qint64 aMost) {
+    bool ok = false;
+    const qint64 value = aFile.Text(aKey).trimmed().toLongLong(&ok);
+    return ok && value > 0 && value <= aMost ? value : aDefault;
+}
+
+} // namespace
+
 TStandInSettings ReadStandInSettings(const QString& aPath) {
-    const QSettings file(aPath, QSettings::IniFormat);
+    const TSettingsFile file = TSettingsFile::Read(aPath);
     TStandInSettings settings;
-    settings.PipeDirectory =
-        file.value(QStringLiteral("Pipes/Directory"), TInstanceWindow::DefaultDirectory()).toString();
+    settings.PipeDirectory = file.Text(QStringLiteral("Pipes/Directory"), TInstanceWindow::DefaultDirectory());
+    settings.PipeTimeout = static_cast<int>(PositiveNumber(file, QStringLiteral("Pipes/Timeout"), cDefaultPipeTimeout,
+                                                           std::numeric_limits<int>::max()));
+    settings.PipeMaxMessageSize = PositiveNumber(file, QStringLiteral("Pipes/MaxMessageSize"),
+                                                 cDefaultPipeMaxMessageSize, std::numeric_limits<qint64>::max());
     settings.RegistryLocalMachineDirectory =
-        file.value(QStringLiteral("Registry/LocalMachineDirectory"), QStringLiteral("/etc/quorvane/registry"))
-            .toString();
+        file.Text(QStringLiteral("Registry/LocalMachineDirectory"), QStringLiteral("/etc/quorvane/registry"));
     settings.ServiceTableDirectory =
-        file.value(QStringLiteral("Services/TableDirectory"), QStringLiteral("/run/quorvane/services")).toString();
-    settings.Opener = file.value(QStringLiteral("Shell/Opener"), QStringLiteral("xdg-open")).toString();
+        file.Text(QStringLiteral("Services/TableDirectory"), QStringLiteral("/run/quorvane/services"));
+    settings.Opener = file.Text(QStringLiteral("Shell/Opener"), QStringLiteral("xdg-open"));
     return settings;
 }
 

@@ -1,12 +1,15 @@
 #include "TestPki.h"
 #include "Unit_InstallationSettings.h"
 #include "Unit_ProgramFolder.h"
+#include "Unit_StandInSettings.h"
 
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -36,6 +39,59 @@ TEST_F(InstallationSettingsTest, EntriesAreRead) {
     EXPECT_EQ(settings.TrustedCaBundle, QStringLiteral("/opt/ca, with comma.pem"));
     EXPECT_EQ(settings.ProtectionEntropy, QByteArray::fromHex("00FF10"));
     EXPECT_EQ(settings.MachineKeyDirectory, QStringLiteral("/srv/keys"));
+}
+
+// Every text entry is read whole, whichever reader reads it: an unquoted comma or semicolon is part of the value.
+TEST_F(InstallationSettingsTest, TextEntriesWithCommasAreReadWhole) {
+    const QString path = mFolder.filePath(QStringLiteral("quorvane.ini"));
+    const struct {
+        const char* mSection;
+        const char* mKey;
+        std::function<QString()> mRead;
+    } entries[] = {
+        {"Tls", "TrustedCaBundle", [&] { return ReadInstallationSettings(path).TrustedCaBundle; }},
+        {"Protection", "MachineKeyDirectory", [&] { return ReadInstallationSettings(path).MachineKeyDirectory; }},
+        {"Branding", "HashPhrase", [&] { return ReadInstallationSettings(path).BrandingHashPhrase; }},
+        {"Pipes", "Directory", [&] { return ReadStandInSettings(path).PipeDirectory; }},
+        {"Registry", "LocalMachineDirectory", [&] { return ReadStandInSettings(path).RegistryLocalMachineDirectory; }},
+        {"Services", "TableDirectory", [&] { return ReadStandInSettings(path).ServiceTableDirectory; }},
+        {"Shell", "Opener", [&] { return ReadStandInSettings(path).Opener; }},
+    };
+    const struct {
+        const char* mWritten;
+        QString mRead;
+    } values[] = {
+        {"Sealed, with care,by us", QStringLiteral("Sealed, with care,by us")},
+        {"  a ,b ; c  ", QStringLiteral("a ,b ; c")},
+        {"\"  quoted, blanks \"", QStringLiteral("  quoted, blanks ")},
+        {"x=y, \"z\\\"q\"\\t\\x00e9", QStringLiteral("x=y, z\"q\t\u00e9")},
+        {"Gr\xc3\xbc\xc3\x9f" "e, W\xc3\xa4rme", QStringLiteral("Gr\u00fc\u00dfe, W\u00e4rme")},
+    };
+    for (const auto& entry : entries)
+        for (const auto& value : values) {
+            WriteTestFile(path, QByteArray("; comment, with comma\n[") + entry.mSection + "]\n" + entry.mKey + " = " +
+                                    value.mWritten + "\r\n[Other]\n" + entry.mKey + "=other\n");
+            EXPECT_EQ(entry.mRead(), value.mRead) << entry.mSection << '/' << entry.mKey << ": " << value.mWritten;
+        }
+}
+
+// The test cloud and the tests write settings with QSettings; what it writes reads back the same.
+TEST_F(InstallationSettingsTest, ValuesWrittenByQSettingsReadBackTheSame) {
+    const QString path = mFolder.filePath(QStringLiteral("written.ini"));
+    const QString texts[] = {QStringLiteral("plain"),
+                             QStringLiteral("a, b,c"),
+                             QStringLiteral(" blanks around "),
+                             QStringLiteral("semi;colon=equals"),
+                             QStringLiteral("quote \" and back\\slash"),
+                             QStringLiteral("tab\tline\nbreak\x01control"),
+                             QStringLiteral("\u00c4rger \u20ac \U0001F600")};
+    for (const QString& text : texts) {
+        {
+            QSettings writer(path, QSettings::IniFormat);
+            writer.setValue(QStringLiteral("Branding/HashPhrase"), text);
+        }
+        EXPECT_EQ(ReadInstallationSettings(path).BrandingHashPhrase, text) << text.toStdString();
+    }
 }
 
 TEST_F(InstallationSettingsTest, UnreadableEntropyKeepsTheDefault) {
