@@ -114,10 +114,21 @@ TDllSafeThread::TDllSafeThread(TExternal)
 TDllSafeThread::~TDllSafeThread() {
     RemoveQueuedEvents(this);
     if (mThread.joinable()) {
-        if (mThread.get_id() == std::this_thread::get_id())
+        if (mThread.get_id() == std::this_thread::get_id()) {
             mThread.detach();
-        else
+        } else {
+            // Still held at the start gate only when a subclass constructor failed: the object never became whole,
+            // so the thread is let go without running anything of it.
+            {
+                const std::lock_guard lock(mStartLock);
+                if (mSuspendCount > 0) {
+                    mAbandoned = true;
+                    mSuspendCount = 0;
+                }
+            }
+            mStartChanged.notify_all();
             mThread.join();
+        }
     }
 }
 
@@ -144,6 +155,8 @@ void TDllSafeThread::ThreadProcedure() {
         mThreadID = static_cast<quint32>(::gettid());
         mStartChanged.notify_all();
         mStartChanged.wait(lock, [this] { return mSuspendCount == 0; });
+        if (mAbandoned)
+            return;
     }
     tCurrentThread = this;
     if (!mTerminated) {

@@ -169,6 +169,7 @@ private:
     std::mutex mStartLock;
     std::condition_variable mStartChanged;
     int mSuspendCount = 1;
+    bool mAbandoned = false; // released by the destructor: the thread ends without touching the object
 };
 
 // Stands for a thread this class did not create, such as the main thread.

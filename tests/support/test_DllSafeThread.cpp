@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <memory>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -53,6 +57,34 @@ TEST(DllSafeThread, SuspendedThreadDestroyedWithoutStartNeverRunsExecute) {
     TDllSafeThread::Sleep(20);
     worker.reset(); // lets the thread run only to see Terminated
     EXPECT_EQ(runs, 0);
+}
+
+// Fails in its own constructor, after the base has made the thread.
+class TFailingWorker : public TWorker {
+public:
+    explicit TFailingWorker(bool aCreateSuspended) : TWorker(aCreateSuspended, nullptr) {
+        SetFreeOnTerminate(true);
+        throw std::runtime_error("subclass constructor failed");
+    }
+};
+
+TEST(DllSafeThread, FailingSubclassConstructorReachesTheCaller) {
+    for (const bool createSuspended : {false, true}) {
+        // On a thread of its own, so that a hang fails the test instead of stopping the test program; the wait is a
+        // watchdog, far above the milliseconds this takes.
+        auto outcome = std::make_shared<std::promise<std::string>>();
+        std::future<std::string> result = outcome->get_future();
+        std::thread([outcome, createSuspended] {
+            try {
+                TDllSafeThread::Create<TFailingWorker>(createSuspended);
+                outcome->set_value("(nothing raised)");
+            } catch (const std::runtime_error& error) {
+                outcome->set_value(error.what());
+            }
+        }).detach();
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready) << createSuspended;
+        EXPECT_EQ(result.get(), "subclass constructor failed");
+    }
 }
 
 TEST(DllSafeThread, StartOnlyStartsASuspendedThreadOnce) {
