@@ -221,15 +221,23 @@ void TQuorvaneConfiguration2014ConfigurationForm::RepaintOpenClient() {
 
 // ---- Menu and selection ------------------------------------------------------------------------------------
 
+bool TQuorvaneConfiguration2014ConfigurationForm::SetSelection(const QString& aReplicatorId, int aScriptIndex) {
+    if (aReplicatorId == mSelectedReplicatorId && aScriptIndex == mSelectedScriptIndex)
+        return false;
+    mSelectedReplicatorId = aReplicatorId;
+    mSelectedScriptIndex = aScriptIndex;
+    // A synchronisation error belongs to the recognition it was shown for.
+    mSynchronizationMessage.clear();
+    return true;
+}
+
 void TQuorvaneConfiguration2014ConfigurationForm::ShowGeneralInformation() {
-    mSelectedReplicatorId.clear();
-    mSelectedScriptIndex = -1;
+    SetSelection(QString(), -1);
     ShowPanel(mPanelGeneralInformation, 0);
 }
 
 void TQuorvaneConfiguration2014ConfigurationForm::ShowReplicator(const QString& aReplicatorId) {
-    mSelectedReplicatorId = aReplicatorId;
-    mSelectedScriptIndex = -1;
+    SetSelection(aReplicatorId, -1);
     ShowPanel(mPanelReplicatorSettings, 2);
     if (!isVisible())
         return;
@@ -241,8 +249,7 @@ void TQuorvaneConfiguration2014ConfigurationForm::ShowReplicator(const QString& 
 }
 
 void TQuorvaneConfiguration2014ConfigurationForm::ShowUnlinkedScript(int aScriptIndex) {
-    mSelectedReplicatorId = cDefaultScripts;
-    mSelectedScriptIndex = aScriptIndex;
+    SetSelection(cDefaultScripts, aScriptIndex);
     ShowPanel(mPanelUnlinkedScript, 1);
 }
 

@@ -131,8 +131,12 @@ void TQuorvaneConfiguration2014ConfigurationForm::CreateReplicatorPanel() {
     mLabelReplicatorFailReason->hide();
     mButtonReplicatorSynchronizeNow =
         MakeButton(panel, QStringLiteral("Button_ReplicatorSynchronizeNow"), QRect(cConfigureRight - 120, 0, 120, 23));
-    connect(mButtonReplicatorSynchronizeNow, &QPushButton::clicked, this,
-            [this] { Fire(this, mReplicatorSynchronizeEvent, mSelectedReplicatorId); });
+    connect(mButtonReplicatorSynchronizeNow, &QPushButton::clicked, this, [this] {
+        // A new attempt: its outcome replaces the last error.
+        mSynchronizationMessage.clear();
+        mLabelReplicatorFailReason->hide();
+        Fire(this, mReplicatorSynchronizeEvent, mSelectedReplicatorId);
+    });
 
     mBitBtnReplicatorDelete = MakeButton(panel, QStringLiteral("BitBtn_ReplicatorDelete"),
                                          QRect(cConfigureRight - 90, cBottomRowTop, 90, 25));
@@ -194,8 +198,18 @@ void TQuorvaneConfiguration2014ConfigurationForm::IntegrationStateChanged(const 
 
 void TQuorvaneConfiguration2014ConfigurationForm::ReplicatorSynchronizationMessage(const QString& aReplicatorId,
                                                                                    const QString& aMessage) {
-    if (!mPanelReplicatorSettings->isHidden() && aReplicatorId == mSelectedReplicatorId)
-        mLabelReplicatorFailReason->setText(aMessage);
+    if (mPanelReplicatorSettings->isHidden() || aReplicatorId != mSelectedReplicatorId)
+        return;
+    // Kept and shown until another item is selected: the repaints that follow a failed request would hide it.
+    mSynchronizationMessage = aMessage;
+    ShowSynchronizationMessage();
+}
+
+void TQuorvaneConfiguration2014ConfigurationForm::ShowSynchronizationMessage() {
+    if (mSynchronizationMessage.isEmpty() || mButtonReplicatorSynchronizeNow->isHidden())
+        return;
+    mLabelReplicatorFailReason->setText(mSynchronizationMessage);
+    mLabelReplicatorFailReason->show();
 }
 
 // ---- Recognition panel -------------------------------------------------------------------------------------
@@ -264,6 +278,7 @@ void TQuorvaneConfiguration2014ConfigurationForm::ShowReplicatorDetails() {
         mButtonReplicatorEnable->move(mButtonReplicatorSynchronizeNow->x(),
                                       mButtonReplicatorSynchronizeNow->geometry().bottom() + 1 + 4);
         ShowSynchronizationState(record);
+        ShowSynchronizationMessage();
     }
 
     SetTagOf(mButtonReplicatorEnable, record.Enabled ? 1 : 0);

@@ -177,6 +177,8 @@ private:
     void ShowGeneralInformation();
     void ShowReplicator(const QString& aReplicatorId);
     void ShowUnlinkedScript(int aScriptIndex);
+    // Takes the item as the selection; true when it is another item than before.
+    bool SetSelection(const QString& aReplicatorId, int aScriptIndex);
     void ShowPanel(QWidget* aPanel, int aTabHeaderTag);
     void RefreshTabHeader();
     void RefreshMenuHighlight();
@@ -189,6 +191,7 @@ private:
     void AddTemplateLine(const QString& aText, bool aBold);
     int FillActionLines(const TQuorvane2014CommunicationReplicatorScriptRecordArray& aScripts, int aTop);
     void ShowSynchronizationState(const TQuorvane2014CommunicationEventReplicatorInfoRecord& aRecord);
+    void ShowSynchronizationMessage();
     void ShowNextSynchronization(const TQuorvane2014CommunicationEventReplicatorInfoRecord& aRecord);
     QString FormatProgress(const QString& aText, const TZARNIntegrationProgressInfoRecord& aProgress);
     QString FormatTimeUntil(double aNextUpdate);
@@ -210,6 +213,8 @@ private:
     QPointer<QObject> mMessageHandler;
     QString mSelectedReplicatorId;
     int mSelectedScriptIndex = -1;
+    // The error of the last "Synchronize now" of the selected recognition; empty when there is none to show.
+    QString mSynchronizationMessage;
     TKeyPressPanel* mMenuGeneralInformation = nullptr;
     std::vector<TKeyPressPanel*> mMenuReplicatorPanels;
     std::vector<TKeyPressPanel*> mMenuCallFieldScriptPanels;

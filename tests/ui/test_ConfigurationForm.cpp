@@ -22,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -201,6 +203,20 @@ protected:
         std::vector<TKeyPressPanel*> entries(found.begin(), found.end());
         std::sort(entries.begin(), entries.end(), [](auto* aA, auto* aB) { return aA->y() < aB->y(); });
         return entries;
+    }
+    // Clicks the middle of aControl through the window: whatever lies on top there gets the click.
+    void ClickThroughWindow(QWidget* aControl) const {
+        const QPoint point = aControl->mapTo(mForm.get(), aControl->rect().center());
+        QWidget* target = mForm->childAt(point);
+        ASSERT_NE(target, nullptr) << aControl->objectName().toStdString();
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(mForm.get(), point));
+    }
+    // Whether aControl is shown and nothing covers its middle.
+    bool InSight(QWidget* aControl) const {
+        if (!aControl->isVisible() || aControl->width() <= 0 || aControl->height() <= 0)
+            return false;
+        const QWidget* top = mForm->childAt(aControl->mapTo(mForm.get(), aControl->rect().center()));
+        return top == aControl || aControl->isAncestorOf(top);
     }
     static void Click(QWidget* aControl) {
         if (auto* button = qobject_cast<QAbstractButton*>(aControl))
@@ -688,11 +704,59 @@ TEST_F(ConfigurationFormTest, ProgressOfTheLocalServiceDecidesWhileItSynchronize
     mProgressAsked.clear();
     mForm->IntegrationStateChanged(QStringLiteral("b"));
     EXPECT_TRUE(mProgressAsked.isEmpty());
+}
 
-    // Messages from the synchronisation land in the fail-reason line, as plain text, visibility unchanged.
-    mForm->ReplicatorSynchronizationMessage(QStringLiteral("a"), QStringLiteral("<i>Source locked</i>"));
-    EXPECT_EQ(Text(QStringLiteral("Label_ReplicatorFailReason")), QStringLiteral("<i>Source locked</i>"));
-    EXPECT_TRUE(Control(QStringLiteral("Label_ReplicatorFailReason"))->isHidden());
+TEST_F(ConfigurationFormTest, AFailedSynchronizeNowStaysInSightUntilAnotherItemIsSelected) {
+    const QString a = QStringLiteral("a");
+    const QString error = QStringLiteral("<i>Source locked</i>");
+    mRecords = {Recognition(a, QStringLiteral("Alpha")), Recognition(QStringLiteral("b"), QStringLiteral("Beta"))};
+    mForm->RepaintReplicators();
+    mForm->SelectReplicator(a, -1);
+    // As the controller answers a refused request: the recognition is selected again, then told the error.
+    bool refuse = true;
+    mForm->SetOnReplicatorSynchronize([&](QObject*, const QString& aId) {
+        mFired << QStringLiteral("Synchronize ") + aId;
+        if (!refuse)
+            return;
+        mForm->SelectReplicator(aId, -1);
+        mForm->ReplicatorSynchronizationMessage(aId, error);
+    });
+    auto* failReason = Control<QLabel>(QStringLiteral("Label_ReplicatorFailReason"));
+    ClickThroughWindow(Control(QStringLiteral("Button_ReplicatorSynchronizeNow")));
+    EXPECT_EQ(mFired, QStringList{QStringLiteral("Synchronize a")});
+    EXPECT_TRUE(InSight(failReason));
+    EXPECT_EQ(failReason->text(), error);
+    EXPECT_EQ(failReason->textFormat(), Qt::PlainText);
+
+    // Polls with and without changes, progress and a new language repaint the panel; the error stays.
+    mRecords.push_back(Recognition(QStringLiteral("c"), QStringLiteral("Gamma")));
+    const std::vector<std::pair<const char*, std::function<void()>>> repaints = {
+        {"changed list", [this] { mForm->RepaintReplicators(); }},
+        {"same list", [this, &a] { mForm->SelectReplicator(a, -1); }},
+        {"progress", [this, &a] { mForm->IntegrationStateChanged(a); }},
+        {"language", [this] { mForm->LanguageChanged(); }},
+    };
+    for (const auto& [name, repaint] : repaints) {
+        repaint();
+        EXPECT_TRUE(InSight(failReason)) << name;
+        EXPECT_EQ(failReason->text(), error) << name;
+    }
+
+    // Another recognition's error is not shown here; selecting another item drops this one's.
+    mForm->ReplicatorSynchronizationMessage(QStringLiteral("b"), QStringLiteral("Other"));
+    EXPECT_EQ(failReason->text(), error);
+    mForm->SelectReplicator(QStringLiteral("b"), -1);
+    EXPECT_TRUE(failReason->isHidden());
+    mForm->SelectReplicator(a, -1);
+    EXPECT_TRUE(failReason->isHidden());
+
+    // A new attempt replaces the last error: one that goes through leaves the line empty.
+    ClickThroughWindow(Control(QStringLiteral("Button_ReplicatorSynchronizeNow")));
+    EXPECT_TRUE(InSight(failReason));
+    refuse = false;
+    ClickThroughWindow(Control(QStringLiteral("Button_ReplicatorSynchronizeNow")));
+    mForm->SelectReplicator(a, -1);
+    EXPECT_TRUE(failReason->isHidden());
 }
 
 TEST_F(ConfigurationFormTest, PercentageUsesTheUsersDecimalSeparator) {
