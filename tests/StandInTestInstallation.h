@@ -34,10 +34,11 @@ private:
         QFile settings(TTestInstallation::Get().Folder() + QStringLiteral("/quorvane.ini"));
         if (!settings.open(QIODevice::Append))
             throw std::runtime_error("stand-in test installation: settings not writable");
+        // A small message limit, so that tests can go past it.
         settings.write("\n[Pipes]\nDirectory=\"" + PipeDirectory().toUtf8() +
-                       "\"\n[Registry]\nLocalMachineDirectory=\"" + MachineRegistryDirectory().toUtf8() +
-                       "\"\n[Services]\nTableDirectory=\"" + ServiceTableDirectory().toUtf8() +
-                       "\"\n[Shell]\nOpener=\"" + opener.toUtf8() + "\"\n");
+                       "\"\nMaxMessageSize=4194304\n[Registry]\nLocalMachineDirectory=\"" +
+                       MachineRegistryDirectory().toUtf8() + "\"\n[Services]\nTableDirectory=\"" +
+                       ServiceTableDirectory().toUtf8() + "\"\n[Shell]\nOpener=\"" + opener.toUtf8() + "\"\n");
         ::setenv("XDG_CONFIG_HOME", ConfigHome().toLocal8Bit().constData(), 1);
     }
 

@@ -7,9 +7,11 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -41,6 +43,39 @@ quint32 LastError() {
     return WindowsErrorFromErrno(errno);
 }
 
+// Waits until aSocket is ready for aEvents (a peer that hung up counts as ready: the next call tells); 0, the
+// time-out's error code when aDeadline passes first, or the error of the wait.
+quint32 WaitFor(int aSocket, short aEvents, const QDeadlineTimer& aDeadline) {
+    for (;;) {
+        pollfd entry{aSocket, aEvents, 0};
+        const qint64 remaining = aDeadline.remainingTime();
+        const int result = ::poll(&entry, 1, remaining < 0 ? -1 : static_cast<int>(std::min<qint64>(remaining, 60000)));
+        if (result > 0)
+            return cErrorSuccess;
+        if (result < 0 && errno != EINTR)
+            return LastError();
+        if (result == 0 && aDeadline.hasExpired())
+            return WindowsErrorFromErrno(ETIMEDOUT);
+    }
+}
+
+// One receive of up to aSize bytes that waits for them until aDeadline; aCount 0 at the end of the message.
+quint32 Receive(int aSocket, char* aBuffer, qint64 aSize, int aFlags, const QDeadlineTimer& aDeadline, qint64& aCount) {
+    for (;;) {
+        const ssize_t count = ::recv(aSocket, aBuffer, aSize, aFlags | MSG_DONTWAIT);
+        if (count >= 0) {
+            aCount = count;
+            return cErrorSuccess;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return LastError();
+        if (const quint32 error = WaitFor(aSocket, POLLIN, aDeadline))
+            return error;
+    }
+}
+
 } // namespace
 
 QByteArray LocalPipeSocketPath(const QString& aPipePath) {
@@ -70,17 +105,14 @@ bool TLocalPipeConnection::Peer(TPipePeer& aPeer) const {
     return true;
 }
 
-TLocalPipeConnection::TReadResult TLocalPipeConnection::Read(char* aBuffer, qint64 aSize) {
+TLocalPipeConnection::TReadResult TLocalPipeConnection::Read(char* aBuffer, qint64 aSize,
+                                                             const QDeadlineTimer& aDeadline) {
     TReadResult result;
+    qint64 count = 0;
     while (result.Count < aSize) {
-        const ssize_t count = ::recv(mSocket, aBuffer + result.Count, aSize - result.Count, 0);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0) {
-            if (result.Count == 0)
-                result.Error = LastError();
+        result.Error = Receive(mSocket, aBuffer + result.Count, aSize - result.Count, 0, aDeadline, count);
+        if (result.Error != cErrorSuccess)
             return result;
-        }
         if (count == 0)
             break;
         result.Count += count;
@@ -90,25 +122,29 @@ TLocalPipeConnection::TReadResult TLocalPipeConnection::Read(char* aBuffer, qint
         return result;
     }
     if (result.Count == aSize) {
+        // Whether the message goes on: more bytes, or its end, must come before the deadline.
         char next;
-        ssize_t count;
-        do
-            count = ::recv(mSocket, &next, 1, MSG_PEEK);
-        while (count < 0 && errno == EINTR);
-        result.MoreData = count > 0;
+        result.Error = Receive(mSocket, &next, 1, MSG_PEEK, aDeadline, count);
+        result.MoreData = result.Error == cErrorSuccess && count > 0;
     }
     return result;
 }
 
-quint32 TLocalPipeConnection::Write(const QByteArray& aData, qint64& aWritten) {
+quint32 TLocalPipeConnection::Write(const QByteArray& aData, qint64& aWritten, const QDeadlineTimer& aDeadline) {
     aWritten = 0;
     while (aWritten < aData.size()) {
-        const ssize_t count = ::send(mSocket, aData.constData() + aWritten, aData.size() - aWritten, MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR)
+        const ssize_t count =
+            ::send(mSocket, aData.constData() + aWritten, aData.size() - aWritten, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count >= 0) {
+            aWritten += count;
             continue;
-        if (count < 0)
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
             return LastError();
-        aWritten += count;
+        if (const quint32 error = WaitFor(mSocket, POLLOUT, aDeadline))
+            return error;
     }
     return cErrorSuccess;
 }
@@ -117,9 +153,9 @@ void TLocalPipeConnection::ShutdownWrite() {
     ::shutdown(mSocket, SHUT_WR);
 }
 
-quint32 TLocalPipeConnection::ReadAnswer(qint64 aSize, QByteArray& aAnswer) {
+quint32 TLocalPipeConnection::ReadAnswer(qint64 aSize, QByteArray& aAnswer, const QDeadlineTimer& aDeadline) {
     aAnswer.resize(aSize);
-    const TReadResult result = Read(aAnswer.data(), aSize);
+    const TReadResult result = Read(aAnswer.data(), aSize, aDeadline);
     aAnswer.resize(result.Count);
     return result.Error;
 }
@@ -141,8 +177,6 @@ quint32 ConnectLocalPipe(const QString& aPipePath, std::unique_ptr<TLocalPipeCon
         return LastError();
     auto connection = std::make_unique<TLocalPipeConnection>(socket);
     if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        return LastError();
-    if (::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) & ~O_NONBLOCK) != 0)
         return LastError();
     aConnection = std::move(connection);
     return cErrorSuccess;
@@ -195,7 +229,7 @@ void TLocalPipeListener::Close() {
 quint32 TLocalPipeListener::Accept(std::unique_ptr<TLocalPipeConnection>& aConnection) {
     int socket;
     do
-        socket = ::accept4(mSocket, nullptr, nullptr, SOCK_CLOEXEC);
+        socket = ::accept4(mSocket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     while (socket < 0 && errno == EINTR);
     const quint32 error = socket < 0 ? LastError() : cErrorSuccess;
     const std::lock_guard lock(mCurrentLock);
@@ -207,14 +241,13 @@ quint32 TLocalPipeListener::Accept(std::unique_ptr<TLocalPipeConnection>& aConne
     if (socket < 0)
         return error;
     aConnection = std::make_unique<TLocalPipeConnection>(socket);
-    mCurrent = aConnection.get();
+    mCurrent.insert(aConnection.get());
     return cErrorSuccess;
 }
 
 void TLocalPipeListener::Release(std::unique_ptr<TLocalPipeConnection>& aConnection) {
     const std::lock_guard lock(mCurrentLock);
-    if (mCurrent == aConnection.get())
-        mCurrent = nullptr;
+    mCurrent.erase(aConnection.get());
     aConnection.reset();
 }
 
@@ -222,6 +255,6 @@ void TLocalPipeListener::Interrupt() {
     const std::lock_guard lock(mCurrentLock);
     mInterrupted = true;
     ::shutdown(mSocket, SHUT_RDWR);
-    if (mCurrent != nullptr)
-        mCurrent->Interrupt();
+    for (TLocalPipeConnection* connection : mCurrent)
+        connection->Interrupt();
 }

@@ -1,15 +1,18 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sys/types.h>
 
 // Stand-in for named pipes: the pipe "\\.\pipe\NAME" is the stream socket NAME in the pipe directory of the
 // installation settings, in a directory only this user may enter, itself reachable by this user only. One message
 // per connection: the client writes it and shuts its side down; the server reads to the end and may answer.
+// Every read and write ends by a deadline, so that a peer that stops halfway holds up nobody for longer.
 // Failures are reported as the Windows error codes that the pipe calls would give.
 
 // The socket file of a pipe path; a path without the pipe prefix is taken as the bare name.
@@ -37,17 +40,19 @@ public:
     struct TReadResult {
         qint64 Count = 0;
         bool MoreData = false; // the buffer is full and the message goes on
-        quint32 Error = 0;     // set when nothing could be read (the end of a message with no bytes left too)
+        // Set when the read failed: the message ended with no bytes left, or the deadline passed (Count then holds
+        // what came before it).
+        quint32 Error = 0;
     };
     // Reads the message into aBuffer as a message-mode pipe does: fills it unless the message ends first.
-    TReadResult Read(char* aBuffer, qint64 aSize);
+    TReadResult Read(char* aBuffer, qint64 aSize, const QDeadlineTimer& aDeadline);
 
     // Writes all of aData; 0 or the error code.
-    quint32 Write(const QByteArray& aData, qint64& aWritten);
+    quint32 Write(const QByteArray& aData, qint64& aWritten, const QDeadlineTimer& aDeadline);
     // Ends this side's message.
     void ShutdownWrite();
     // Reads up to aSize answer bytes until the other side closes; 0 or the error code.
-    quint32 ReadAnswer(qint64 aSize, QByteArray& aAnswer);
+    quint32 ReadAnswer(qint64 aSize, QByteArray& aAnswer, const QDeadlineTimer& aDeadline);
     // Makes a blocked read or write return; callable from another thread.
     void Interrupt();
 
@@ -70,9 +75,9 @@ public:
 
     // Waits for the next client; 0 or the error code (also after Interrupt).
     quint32 Accept(std::unique_ptr<TLocalPipeConnection>& aConnection);
-    // Ends the current connection, if any, after use.
+    // Ends an accepted connection after use; callable from any thread.
     void Release(std::unique_ptr<TLocalPipeConnection>& aConnection);
-    // Makes Accept and a blocked read on the current connection return; callable from another thread.
+    // Makes Accept and blocked reads and writes on every accepted connection return; callable from another thread.
     void Interrupt();
 
 private:
@@ -82,6 +87,6 @@ private:
     int mLock = -1;
     int mSocket = -1;
     std::mutex mCurrentLock;
-    TLocalPipeConnection* mCurrent = nullptr;
+    std::set<TLocalPipeConnection*> mCurrent;
     bool mInterrupted = false;
 };

@@ -24,8 +24,8 @@ TStandInSettings ReadStandInSettings(const QString& aPath) {
     const TSettingsFile file = TSettingsFile::Read(aPath);
     TStandInSettings settings;
     settings.PipeDirectory = file.Text(QStringLiteral("Pipes/Directory"), TInstanceWindow::DefaultDirectory());
-    settings.PipeTimeout = static_cast<int>(PositiveNumber(file, QStringLiteral("Pipes/Timeout"), cDefaultPipeTimeout,
-                                                           std::numeric_limits<int>::max()));
+    settings.PipeTimeout = static_cast<int>(
+        PositiveNumber(file, QStringLiteral("Pipes/Timeout"), cDefaultPipeTimeout, std::numeric_limits<int>::max()));
     settings.PipeMaxMessageSize = PositiveNumber(file, QStringLiteral("Pipes/MaxMessageSize"),
                                                  cDefaultPipeMaxMessageSize, std::numeric_limits<qint64>::max());
     settings.RegistryLocalMachineDirectory =

@@ -7,6 +7,11 @@
 struct TStandInSettings {
     // [Pipes] Directory: where the sockets that stand in for named pipes live; $XDG_RUNTIME_DIR by default.
     QString PipeDirectory;
+    // [Pipes] Timeout: milliseconds that one side of a pipe waits for the other to write a message or its answer;
+    // 5000 by default.
+    int PipeTimeout = 0;
+    // [Pipes] MaxMessageSize: the most bytes of one message a pipe server takes; 64 MiB by default.
+    qint64 PipeMaxMessageSize = 0;
     // [Registry] LocalMachineDirectory: the JSON files that make up the read-only machine registry.
     QString RegistryLocalMachineDirectory;
     // [Services] TableDirectory: one JSON entry per registered service.

@@ -3,6 +3,7 @@
 #include "Unit_CodesignChecker.h"
 #include "Unit_ProcessInformation.h"
 #include "Unit_ServiceTable.h"
+#include "Unit_StandInSettings.h"
 #include "Unit_SystemErrors.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,8 @@ constexpr int cReadFailedPause = 1000;
 constexpr int cBusyPause = 1000;
 // The system's default wait of a pipe call for a busy pipe.
 constexpr int cDefaultWait = 50;
+// Clients beyond this wait in the pipe's queue until one is done.
+constexpr std::size_t cMaxClientsAtOnce = 32;
 
 QString ErrorText(quint32 aError) {
     return QString::asprintf("Error 0x%08X: ", aError) + SysErrorMessage(aError);
@@ -54,16 +57,23 @@ quint32 OpenPipe(const QString& aPath, std::unique_ptr<TLocalPipeConnection>& aC
     return cErrorSuccess;
 }
 
-// Writes the message and waits for the server's answer. A socket takes bytes even from a client whom the server
-// will never accept; only the answer shows that they arrived, so without it nothing counts as written.
-quint32 Write(TLocalPipeConnection& aConnection, const QByteArray& aBytes) {
+// Writes the message and waits for the server's answer, both within the pipe time-out; 0 or the error code, with
+// aAnswer what came back.
+quint32 Exchange(TLocalPipeConnection& aConnection, const QByteArray& aBytes, QByteArray& aAnswer) {
+    const QDeadlineTimer deadline(StandInSettings().PipeTimeout);
     qint64 written = 0;
-    const quint32 error = aConnection.Write(aBytes, written);
+    const quint32 error = aConnection.Write(aBytes, written, deadline);
     aConnection.ShutdownWrite();
+    return error != cErrorSuccess ? error : aConnection.ReadAnswer(cAnswer.size(), aAnswer, deadline);
+}
+
+// The bytes written. A socket takes bytes even from a client whom the server will never accept; only the answer
+// shows that they arrived, so without it nothing counts as written.
+quint32 Write(TLocalPipeConnection& aConnection, const QByteArray& aBytes) {
     QByteArray answer;
-    if (error != cErrorSuccess || aConnection.ReadAnswer(cAnswer.size(), answer) != cErrorSuccess || answer != cAnswer)
+    if (Exchange(aConnection, aBytes, answer) != cErrorSuccess || answer != cAnswer)
         return 0;
-    return static_cast<quint32>(written);
+    return static_cast<quint32>(aBytes.size());
 }
 
 } // namespace
@@ -78,12 +88,15 @@ TPipeServerThread::TPipeServerThread(QObject* aSyncWindowHandle, const QString& 
                                      std::unique_ptr<TLocalPipeListener> aPipeHandle,
                                      QStringConverter::Encoding aEncoding)
     : TDllSafeThread(true), mPipeHandle(std::move(aPipeHandle)), mPipePath(aPipePath),
-      mSyncWindowHandle(aSyncWindowHandle), mEncoding(aEncoding) {}
+      mSyncWindowHandle(aSyncWindowHandle), mEncoding(aEncoding), mTimeout(StandInSettings().PipeTimeout),
+      mMaxMessageSize(StandInSettings().PipeMaxMessageSize) {}
 
 TPipeServerThread::~TPipeServerThread() = default;
 
 void TPipeServerThread::TerminatedSet() {
     mPipeHandle->Interrupt();
+    const std::lock_guard lock(mClientsLock);
+    mClientsChanged.notify_all();
 }
 
 void TPipeServerThread::Post(int aMessage, const QString& aText, quintptr aParameter) const {
@@ -92,25 +105,74 @@ void TPipeServerThread::Post(int aMessage, const QString& aText, quintptr aParam
 
 void TPipeServerThread::Execute() {
     try {
-        std::vector<char> buffer(cPipeInputBufferSize);
         while (!Terminated()) {
+            WaitForClientThread();
             std::unique_ptr<TLocalPipeConnection> connection;
-            const quint32 error = mPipeHandle->Accept(connection);
+            const quint32 error = Terminated() ? cErrorSuccess : mPipeHandle->Accept(connection);
             if (Terminated())
                 break;
             if (error != cErrorSuccess)
                 throw EOSError(error);
-            ServeClient(connection, buffer);
-            mPipeHandle->Release(connection);
+            StartClientThread(std::move(connection));
         }
     } catch (const std::exception& failure) {
         Post(cPipeServerErrorMessage, QString::fromStdString(failure.what()));
     }
+    std::unique_lock lock(mClientsLock);
+    JoinClientThreads(lock, true);
 }
 
-void TPipeServerThread::ServeClient(std::unique_ptr<TLocalPipeConnection>& aConnection, std::vector<char>& aBuffer) {
+void TPipeServerThread::JoinClientThreads(std::unique_lock<std::mutex>& aLock, bool aAll) {
+    for (auto client = mClients.begin(); client != mClients.end();) {
+        if (!client->Done && !aAll) {
+            ++client;
+            continue;
+        }
+        // A client thread that is not done needs the lock to say so. Only this thread changes the list.
+        if (!client->Done)
+            aLock.unlock();
+        client->Thread.join();
+        if (!aLock.owns_lock())
+            aLock.lock();
+        client = mClients.erase(client);
+    }
+}
+
+void TPipeServerThread::WaitForClientThread() {
+    std::unique_lock lock(mClientsLock);
+    for (;;) {
+        JoinClientThreads(lock, false);
+        if (Terminated() || mClients.size() < cMaxClientsAtOnce)
+            return;
+        mClientsChanged.wait(lock);
+    }
+}
+
+void TPipeServerThread::StartClientThread(std::unique_ptr<TLocalPipeConnection> aConnection) {
+    const std::lock_guard lock(mClientsLock);
+    TClientThread& client = mClients.emplace_back();
+    TLocalPipeConnection* connection = aConnection.get();
+    try {
+        client.Thread = std::thread([this, &client, connection] {
+            std::unique_ptr<TLocalPipeConnection> owned(connection);
+            ServeClient(*owned);
+            mPipeHandle->Release(owned);
+            const std::lock_guard doneLock(mClientsLock);
+            client.Done = true;
+            mClientsChanged.notify_all();
+        });
+    } catch (...) {
+        mClients.pop_back();
+        mPipeHandle->Release(aConnection);
+        throw;
+    }
+    // The client thread owns the connection now.
+    static_cast<void>(aConnection.release());
+}
+
+void TPipeServerThread::ServeClient(TLocalPipeConnection& aConnection) {
     TPipePeer peer;
-    const bool known = aConnection->Peer(peer);
+    const bool known = aConnection.Peer(peer);
     if (Terminated())
         return;
     if (!known || !IsAcceptedPipePeer(peer)) {
@@ -119,32 +181,41 @@ void TPipeServerThread::ServeClient(std::unique_ptr<TLocalPipeConnection>& aConn
                  .arg(peer.ProcessId));
         return;
     }
+    const QDeadlineTimer deadline(mTimeout);
+    std::vector<char> buffer(cPipeInputBufferSize);
     // One decoder for the whole message: a character may straddle two reads.
     QStringDecoder decoder(mEncoding);
     QString message;
+    qint64 received = 0;
     TLocalPipeConnection::TReadResult read;
     do {
-        read = aConnection->Read(aBuffer.data(), static_cast<qint64>(aBuffer.size()));
+        read = aConnection.Read(buffer.data(), static_cast<qint64>(buffer.size()), deadline);
         // A read cut short by Terminate is no failure, and holds part of a message at most.
         if (Terminated())
             return;
-        if (read.Count == 0) {
+        if (read.Error != cErrorSuccess) {
             Post(cPipeServerLogMessage, QStringLiteral("Read failed. ") + ErrorText(read.Error));
-            Sleep(cReadFailedPause);
-            Post(cPipeServerErrorMessage, QStringLiteral("NumberOfBytesRead is too small; NumberOfBytesRead = 0"));
-            break;
+            // Part of a message is dropped unanswered; no message at all is the server's failure.
+            if (received + read.Count == 0) {
+                Sleep(cReadFailedPause);
+                Post(cPipeServerErrorMessage, QStringLiteral("NumberOfBytesRead is too small; NumberOfBytesRead = 0"));
+            }
+            return;
+        }
+        received += read.Count;
+        if (received > mMaxMessageSize) {
+            Post(cPipeServerLogMessage, QStringLiteral("Message refused: longer than %1 bytes").arg(mMaxMessageSize));
+            return;
         }
         const qsizetype size = message.size();
         message.resize(size + decoder.requiredSpace(read.Count));
-        const QChar* end = decoder.appendToBuffer(message.data() + size, QByteArrayView(aBuffer.data(), read.Count));
+        const QChar* end = decoder.appendToBuffer(message.data() + size, QByteArrayView(buffer.data(), read.Count));
         message.truncate(end - message.constData());
     } while (read.MoreData);
     if (!message.isEmpty())
         Post(cPipeServerDataMessage, message, static_cast<quintptr>(peer.ProcessId));
-    if (read.Count > 0) {
-        qint64 written = 0;
-        aConnection->Write(cAnswer, written); // a client that did not wait for the answer is no failure
-    }
+    qint64 written = 0;
+    aConnection.Write(cAnswer, written, deadline); // a client that did not wait for the answer is no failure
 }
 
 // ---- Server ------------------------------------------------------------------------------------------------
@@ -226,14 +297,9 @@ void TPipeClient::ClearPipeClientProcessServicePaths() {
 void TPipeClient::SendData(const QString& aPath, const QString& aData) {
     std::unique_ptr<TLocalPipeConnection> connection;
     quint32 error = OpenPipe(aPath, connection, cDefaultWait);
-    if (error != cErrorSuccess)
-        throw EOSError(error);
-    qint64 written = 0;
-    error = connection->Write(Encode(aData, QStringConverter::Utf16LE), written);
-    connection->ShutdownWrite();
     QByteArray answer;
     if (error == cErrorSuccess)
-        error = connection->ReadAnswer(cAnswer.size(), answer);
+        error = Exchange(*connection, Encode(aData, QStringConverter::Utf16LE), answer);
     if (error != cErrorSuccess)
         throw EOSError(error);
 }

@@ -10,14 +10,18 @@
 #include <QString>
 #include <QStringConverter>
 
+#include <condition_variable>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 // Pipes between the tool and the local service: one message per connection, the whole text in one write; the
-// server reads it, answers four bytes and disconnects.
+// server reads it, answers four bytes and disconnects. Both sides give up on a peer that takes longer than the
+// installation's pipe time-out, and the server refuses a message longer than the installation's limit.
 
 // The record that the server thread posts to its owner with each message.
 struct TStringRecord {
@@ -60,18 +64,34 @@ public:
     ~TPipeServerThread() override;
 
 protected:
+    // Serves each client on a thread of its own, so that a slow or silent one holds up nobody else.
     void Execute() override;
-    // Releases the wait for a client and a read in progress, so that the thread sees Terminated.
+    // Releases the wait for a client and every read in progress, so that the threads see Terminated.
     void TerminatedSet() override;
 
 private:
+    struct TClientThread {
+        std::thread Thread;
+        bool Done = false;
+    };
+
     void Post(int aMessage, const QString& aText, quintptr aParameter = 0) const;
-    void ServeClient(std::unique_ptr<TLocalPipeConnection>& aConnection, std::vector<char>& aBuffer);
+    void ServeClient(TLocalPipeConnection& aConnection);
+    // Waits until fewer than the most clients at once are being served, or the thread is told to end.
+    void WaitForClientThread();
+    void StartClientThread(std::unique_ptr<TLocalPipeConnection> aConnection);
+    // With the lock held: joins the client threads that are done; all of them when aAll is set.
+    void JoinClientThreads(std::unique_lock<std::mutex>& aLock, bool aAll);
 
     std::unique_ptr<TLocalPipeListener> mPipeHandle;
     QString mPipePath;
     QObject* mSyncWindowHandle;
     QStringConverter::Encoding mEncoding;
+    int mTimeout;
+    qint64 mMaxMessageSize;
+    std::mutex mClientsLock;
+    std::condition_variable mClientsChanged;
+    std::list<TClientThread> mClients;
 };
 
 class TPipeServer : public QObject {

@@ -1,9 +1,12 @@
 #include "../StandInTestInstallation.h"
 #include "../TestApplication.h"
 
+#include "Unit_FileDescriptor.h"
 #include "Unit_LocalPipe.h"
+#include "Unit_LocalSocketPath.h"
 #include "Unit_PipeClientServer.h"
 #include "Unit_ProcessInformation.h"
+#include "Unit_StandInSettings.h"
 #include "Unit_SystemErrors.h"
 
 #include <QCoreApplication>
@@ -15,9 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <linux/securebits.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -30,6 +36,20 @@ namespace {
 QString NewPipeName() {
     static int sCount = 0;
     return QStringLiteral("\\\\.\\pipe\\Test%1-%2").arg(::getpid()).arg(++sCount);
+}
+
+// Far beyond any pipe time-out: only a hang reaches it.
+QDeadlineTimer Watchdog() {
+    return QDeadlineTimer(60000);
+}
+
+// The result of a send on another thread; a send that hangs ends the test program, since nothing can stop it.
+template <class TResult> TResult WithinWatchdog(std::future<TResult>& aSend) {
+    if (aSend.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+        ADD_FAILURE() << "the send hangs";
+        std::_Exit(1);
+    }
+    return aSend.get();
 }
 
 bool ProcessEventsUntil(const std::function<bool()>& aDone, int aTimeout = 10000) {
@@ -152,7 +172,7 @@ TEST_F(PipeTransport, ConnectionThatWritesNothingRestartsTheServerThread) {
         ASSERT_EQ(ConnectLocalPipe(served.mPipe, connection), 0u);
         connection->ShutdownWrite();
         QByteArray answer;
-        EXPECT_EQ(connection->ReadAnswer(4, answer), cErrorBrokenPipe);
+        EXPECT_EQ(connection->ReadAnswer(4, answer, Watchdog()), cErrorBrokenPipe);
         EXPECT_TRUE(answer.isEmpty()); // no answer for a failed read
     }
     ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mExceptions.isEmpty(); }));
@@ -168,7 +188,7 @@ TEST_F(PipeTransport, ReplacedThreadDeliversNoPartOfAMessage) {
     std::unique_ptr<TLocalPipeConnection> connection;
     ASSERT_EQ(ConnectLocalPipe(served.mPipe, connection), 0u);
     qint64 written = 0;
-    ASSERT_EQ(connection->Write(QByteArrayLiteral("p\0a\0r\0t\0"), written), 0u);
+    ASSERT_EQ(connection->Write(QByteArrayLiteral("p\0a\0r\0t\0"), written, Watchdog()), 0u);
     ::usleep(100000); // the server thread now waits for the rest
 
     served.mServer.RestartServerThread("replaced");
@@ -177,8 +197,78 @@ TEST_F(PipeTransport, ReplacedThreadDeliversNoPartOfAMessage) {
     EXPECT_EQ(served.mEvents.mExceptions, QStringList{"EXCEPTION in PIPESERVER. Message: replaced"});
     EXPECT_EQ(served.mEvents.mLog, served.mEvents.mExceptions);
     QByteArray answer;
-    EXPECT_NE(connection->ReadAnswer(4, answer), 0u);
+    EXPECT_NE(connection->ReadAnswer(4, answer, Watchdog()), 0u);
     ExpectServedAgain(served);
+}
+
+const QString cTimedOut = "Read failed. Error 0x000005B4: This operation returned because the timeout period expired.";
+
+TEST_F(PipeTransport, SilentAndHalfMessagePeersHoldUpNoOtherClient) {
+    TServedPipe served;
+    std::unique_ptr<TLocalPipeConnection> silent, half;
+    ASSERT_EQ(ConnectLocalPipe(served.mPipe, silent), 0u);
+    ASSERT_EQ(ConnectLocalPipe(served.mPipe, half), 0u);
+    qint64 written = 0;
+    ASSERT_EQ(half->Write(QByteArrayLiteral("h\0a\0l\0"), written, Watchdog()), 0u);
+
+    // Served while both wait: the server answered, so the send counts.
+    EXPECT_EQ(TPipeClient::WriteData(served.mPipe, "second", QStringConverter::Utf16LE), 12u);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mData.isEmpty(); }));
+    EXPECT_EQ(served.mEvents.mData, QStringList{"second"});
+    EXPECT_TRUE(served.mEvents.mLog.isEmpty()) << served.mEvents.mLog.join('\n').toStdString();
+
+    // Both run out of time; half a message is dropped unanswered, no message at all replaces the thread.
+    QByteArray answer;
+    EXPECT_NE(half->ReadAnswer(4, answer, Watchdog()), 0u);
+    EXPECT_TRUE(answer.isEmpty());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mExceptions.isEmpty(); }, 60000));
+    EXPECT_EQ(served.mEvents.mLog.count(cTimedOut), 2) << served.mEvents.mLog.join('\n').toStdString();
+    EXPECT_EQ(served.mEvents.mExceptions,
+              QStringList{"EXCEPTION in PIPESERVER. Message: NumberOfBytesRead is too small; NumberOfBytesRead = 0"});
+    EXPECT_EQ(served.mEvents.mData, QStringList{"second"});
+    ExpectServedAgain(served);
+}
+
+TEST_F(PipeTransport, SendToAPeerThatNeverAnswersGivesUp) {
+    TServedPipe served; // makes the pipe directory
+    const QString pipe = NewPipeName();
+    sockaddr_un address;
+    ASSERT_TRUE(FillSocketAddress(LocalPipeSocketPath(pipe), address));
+    const TFileDescriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_EQ(::bind(listener.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener.Get(), 8), 0); // takes connections and bytes, never answers
+
+    TPipeClientServer pipes(NewPipeName(), QStringConverter::Utf16LE);
+    auto post = std::async(std::launch::async, [&] { return pipes.PostMessage(pipe, "anyone there?"); });
+    EXPECT_EQ(WithinWatchdog(post), "Bytes sent failed");
+    EXPECT_EQ(pipes.BytesSent(), 0u);
+
+    auto send = std::async(std::launch::async, [&] {
+        try {
+            TPipeClient::SendData(pipe, "anyone there?");
+        } catch (const EOSError& error) {
+            return error.ErrorCode();
+        }
+        return 0u;
+    });
+    EXPECT_EQ(WithinWatchdog(send), 1460u);
+    ::unlink(LocalPipeSocketPath(pipe).constData());
+}
+
+TEST_F(PipeTransport, MessageOverTheSizeLimitIsRefused) {
+    TServedPipe served;
+    const qint64 limit = StandInSettings().PipeMaxMessageSize;
+    ASSERT_EQ(limit % 2, 0);
+    TPipeClientServer pipes(NewPipeName(), QStringConverter::Utf16LE);
+    EXPECT_EQ(pipes.PostMessage(served.mPipe, QString(limit / 2 + 1, u'x')), "Bytes sent failed");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mLog.isEmpty(); }));
+    EXPECT_EQ(served.mEvents.mLog, QStringList{QStringLiteral("Message refused: longer than %1 bytes").arg(limit)});
+
+    const QString atTheLimit(limit / 2, u'y');
+    EXPECT_EQ(pipes.PostMessage(served.mPipe, atTheLimit), "");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mData.isEmpty(); }));
+    EXPECT_TRUE(served.mEvents.mData == QStringList{atTheLimit});
+    EXPECT_EQ(served.mEvents.mLog.size(), 1);
 }
 
 TEST_F(PipeTransport, IncomingMessageNeedsTheVerifyEventsYes) {
@@ -427,10 +517,10 @@ TEST_F(PipeTransport, ClientOfAnotherAccountIsRefused) {
         if (!BecomeOtherUser() || ConnectLocalPipe(pipe, connection) != 0)
             ::_exit(2);
         qint64 written = 0;
-        connection->Write(QByteArrayLiteral("h\0i\0"), written);
+        connection->Write(QByteArrayLiteral("h\0i\0"), written, Watchdog());
         connection->ShutdownWrite();
         QByteArray answer;
-        connection->ReadAnswer(4, answer);
+        connection->ReadAnswer(4, answer, Watchdog());
         ::_exit(answer.isEmpty() ? 0 : 1);
     }
     int status = 0;
