@@ -14,6 +14,12 @@ THttpsWithCertCheckResponse InvalidCommandTypeResponse() {
     return response;
 }
 
+// The reason phrase, else the number itself, so that a status the table lacks still shows in the log.
+QString LoggedResponseCode(int aCode) {
+    const QString text = THttpsWithCertCheck::ResponseCodeText(aCode);
+    return text.isEmpty() && aCode != 0 ? QString::number(aCode) : text;
+}
+
 } // namespace
 
 THttpsWithCertCheckAsyncThread::THttpsWithCertCheckAsyncThread(QObject* aMessageReceiver,
@@ -72,7 +78,7 @@ void THttpsWithCertCheckAsyncThread::ProcessNextRequest() {
         log->LogMessage = QStringLiteral("Error querying ") + request->Url + QStringLiteral(". ResponseStatus=") +
                           HttpsWithCertCheckResponseStatusText(response.ResponseStatus) +
                           QStringLiteral(", ResponseCode=") +
-                          THttpsWithCertCheck::ResponseCodeText(response.ResponseCode) +
+                          LoggedResponseCode(response.ResponseCode) +
                           QStringLiteral(", ResponseBody=") + response.ResponseBody;
         result->Response = request->DefaultResult;
         result->Error = mErrorText(response, log->LogMessage);
