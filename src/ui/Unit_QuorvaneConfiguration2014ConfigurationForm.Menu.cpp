@@ -24,6 +24,9 @@ constexpr int cMenuIconLeft = 16;
 constexpr int cMenuLinkLeft = 38;
 constexpr int cMenuBottomLinksTop = 543;
 constexpr int cMenuLinkSpacing = 22;
+// Between the tab header and its rename icon, and between them and what stands to their right.
+constexpr int cRenameGap = 9;
+constexpr int cHeaderGap = 12;
 // Nine blanks leave room for the entry's icon.
 const QString cEntryIndent = QStringLiteral("         ");
 
@@ -279,8 +282,14 @@ void TQuorvaneConfiguration2014ConfigurationForm::RefreshTabHeader() {
             caption = script.XmlApplication.isEmpty() ? script.Name : script.XmlApplication;
         }
     }
-    SetTextAutoSize(mLabelTabHeader, caption);
-    mActionReplicatorRename->move(mLabelTabHeader->geometry().right() + 1 + 9,
+    // The header and the rename icon end short of the user's name, address and sign-out link, which would cover them.
+    int right = mActionSignOut->x();
+    for (const QLabel* user : {mLabelUserName, mLabelUserId})
+        if (!user->text().isEmpty())
+            right = std::min(right, user->x());
+    const int renameSpace = tag == 2 ? cRenameGap + mActionReplicatorRename->width() : 0;
+    SetTextAutoSize(mLabelTabHeader, caption, right - cHeaderGap - renameSpace - mLabelTabHeader->x());
+    mActionReplicatorRename->move(mLabelTabHeader->geometry().right() + 1 + cRenameGap,
                                   mLabelTabHeader->y() + (mLabelTabHeader->height() - 16) / 2);
     mActionReplicatorRename->setVisible(tag == 2);
 }

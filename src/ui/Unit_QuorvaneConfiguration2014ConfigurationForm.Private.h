@@ -9,13 +9,13 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 
 #include <cstddef>
 #include <utility>
 
 class QLabel;
 class QPushButton;
-class QWidget;
 
 namespace ConfigurationFormPrivate {
 
@@ -27,6 +27,8 @@ inline constexpr int cPanelTop = 70;
 inline constexpr int cPanelWidth = 660;
 inline constexpr int cPanelHeight = 504;
 inline constexpr int cUserRight = 829;
+// The user's name and address are cut beyond this width.
+inline constexpr int cUserTextWidth = 400;
 inline constexpr int cConfigureLeft = 600;
 inline constexpr int cConfigureRight = 653;
 inline constexpr int cSectionLeft = 20;
@@ -57,9 +59,11 @@ QColor Red();
 QColor Grey();
 
 QLabel* MakeLabel(QWidget* aParent, const QString& aName, const QPoint& aPosition, int aPixelSize, bool aBold = false);
-// A label that shows its whole text and keeps its right edge at aRight.
-void SetTextRightAligned(QLabel* aLabel, const QString& aText, int aRight);
-void SetTextAutoSize(QLabel* aLabel, const QString& aText);
+// The label shows aText and takes its size; a text wider than aMaxWidth is cut with an ellipsis and offered whole
+// as hint.
+void SetTextAutoSize(QLabel* aLabel, const QString& aText, int aMaxWidth = QWIDGETSIZE_MAX);
+// The same, keeping the label's right edge at aRight.
+void SetTextRightAligned(QLabel* aLabel, const QString& aText, int aRight, int aMaxWidth = QWIDGETSIZE_MAX);
 QPushButton* MakeButton(QWidget* aParent, const QString& aName, const QRect& aBounds);
 
 enum TIcon {

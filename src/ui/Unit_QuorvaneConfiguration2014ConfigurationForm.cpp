@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -68,15 +69,18 @@ QLabel* MakeLabel(QWidget* aParent, const QString& aName, const QPoint& aPositio
     return label;
 }
 
-void SetTextRightAligned(QLabel* aLabel, const QString& aText, int aRight) {
-    aLabel->setText(aText);
+void SetTextAutoSize(QLabel* aLabel, const QString& aText, int aMaxWidth) {
+    const QFontMetrics metrics(aLabel->font());
+    const bool cut = metrics.horizontalAdvance(aText) > aMaxWidth;
+    aLabel->setText(cut ? metrics.elidedText(aText, Qt::ElideRight, aMaxWidth) : aText);
+    // A tool tip reads markup, so the text goes in escaped.
+    aLabel->setToolTip(cut ? QStringLiteral("<p>%1</p>").arg(aText.toHtmlEscaped()) : QString());
     aLabel->adjustSize();
-    aLabel->move(aRight - aLabel->width(), aLabel->y());
 }
 
-void SetTextAutoSize(QLabel* aLabel, const QString& aText) {
-    aLabel->setText(aText);
-    aLabel->adjustSize();
+void SetTextRightAligned(QLabel* aLabel, const QString& aText, int aRight, int aMaxWidth) {
+    SetTextAutoSize(aLabel, aText, aMaxWidth);
+    aLabel->move(aRight - aLabel->width(), aLabel->y());
 }
 
 QPushButton* MakeButton(QWidget* aParent, const QString& aName, const QRect& aBounds) {
@@ -334,12 +338,9 @@ void TQuorvaneConfiguration2014ConfigurationForm::CreateHeader() {
     });
     mActionReplicatorRename->hide();
 
-    mLabelUserName = MakeLabel(this, QStringLiteral("Label_UserName"), QPoint(), 15);
-    mLabelUserName->setGeometry(cUserRight - 400, 6, 400, 20);
-    mLabelUserName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    mLabelUserId = MakeLabel(this, QStringLiteral("Label_UserId"), QPoint(), 12);
-    mLabelUserId->setGeometry(cUserRight - 400, 26, 400, 16);
-    mLabelUserId->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Each as wide as its text, so that the header and its rename icon can use the room beside them.
+    mLabelUserName = MakeLabel(this, QStringLiteral("Label_UserName"), QPoint(cUserRight, 6), 15);
+    mLabelUserId = MakeLabel(this, QStringLiteral("Label_UserId"), QPoint(cUserRight, 26), 12);
     SetTextColor(mLabelUserId, Grey());
     MakeBrandImages(this, QStringLiteral("Image_User"), BrandMarkIndexes(BrandProduct).first,
                     QRect(cClientWidth - 60, 3, 60, 64));
@@ -368,8 +369,9 @@ void TQuorvaneConfiguration2014ConfigurationForm::SetLinkCaptionRightAligned(TKe
 // ---- Public operations -------------------------------------------------------------------------------------
 
 void TQuorvaneConfiguration2014ConfigurationForm::StateSignedIn() {
-    mLabelUserName->setText(Ask(this, mGetSigninResultUserNameEvent, QString()));
-    mLabelUserId->setText(Ask(this, mGetSigninResultEmailEvent, QString()));
+    SetTextRightAligned(mLabelUserName, Ask(this, mGetSigninResultUserNameEvent, QString()), cUserRight,
+                        cUserTextWidth);
+    SetTextRightAligned(mLabelUserId, Ask(this, mGetSigninResultEmailEvent, QString()), cUserRight, cUserTextWidth);
     SetTextAutoSize(mLabelGeneralInformationCompanyName, Ask(this, mGetSigninResultTenantNameEvent, QString()));
     LanguageChanged();
     setWindowState(windowState() & ~Qt::WindowMinimized);

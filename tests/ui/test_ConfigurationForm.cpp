@@ -139,8 +139,8 @@ protected:
         form.SetOnGetSigninResultCurrentVersion([this](QObject*) { return mCurrent; });
         form.SetOnGetSigninResultBetaVersions([this](QObject*) { return mBetas; });
         form.SetOnGetSigninResultCurrentVersionUpdateLink([this](QObject*) { return mUpdateLink; });
-        form.SetOnGetSigninResultUserName([](QObject*) { return QStringLiteral("Ann <b>Smith</b>"); });
-        form.SetOnGetSigninResultEmail([](QObject*) { return QStringLiteral("ann@example.com"); });
+        form.SetOnGetSigninResultUserName([this](QObject*) { return mUserName; });
+        form.SetOnGetSigninResultEmail([this](QObject*) { return mEmail; });
         form.SetOnGetSigninResultTenantName([](QObject*) { return QStringLiteral("Example Ltd"); });
         form.SetOnGetClientInstalled([this](QObject*) { return mClientInstalled; });
 
@@ -258,6 +258,8 @@ protected:
     QString mBetas;
     QString mUpdateLink;
     bool mClientInstalled = false;
+    QString mUserName = QStringLiteral("Ann <b>Smith</b>");
+    QString mEmail = QStringLiteral("ann@example.com");
 };
 
 // ---- Menu and selection ------------------------------------------------------------------------------------
@@ -519,6 +521,34 @@ TEST_F(ConfigurationFormTest, SignedInShowsTheUserAndGeneralInformation) {
     EXPECT_EQ(ShownPanel()->objectName(), QStringLiteral("Panel_GeneralInformation"));
     mForm->StateSignedOut();
     EXPECT_FALSE(mForm->isVisible());
+}
+
+TEST_F(ConfigurationFormTest, TheRenameIconCanBeClickedBesideLongNames) {
+    mUserName = QStringLiteral("Maximiliane Wilhelmina von Hohenzollern-Sigmaringen");
+    mEmail = QStringLiteral("maximiliane.wilhelmina.von.hohenzollern-sigmaringen@verwaltung.example.com");
+    mForm->StateSignedIn();
+    const QString longest = QStringLiteral("Customer relationship management database of the northern sales region");
+    TKeyPressPanel* rename = Link(QStringLiteral("ActionReplicatorRename"));
+    auto* header = Control<QLabel>(QStringLiteral("Label_TabHeader"));
+    for (const QString& name : {QStringLiteral("Alpha"), QStringLiteral("Customer relationship database"), longest}) {
+        SCOPED_TRACE(name.toStdString());
+        mRecords = {Recognition(QStringLiteral("a"), name)};
+        mForm->RepaintReplicators();
+        mForm->SelectReplicator(QStringLiteral("a"), -1);
+        mFired.clear();
+        ClickThroughWindow(rename);
+        EXPECT_EQ(mFired, QStringList{QStringLiteral("Rename a")});
+        for (const char* neighbour : {"Label_UserName", "Label_UserId", "ActionSignOut"}) {
+            EXPECT_FALSE(rename->geometry().intersects(Control(QString::fromLatin1(neighbour))->geometry()))
+                << neighbour;
+            EXPECT_FALSE(header->geometry().intersects(Control(QString::fromLatin1(neighbour))->geometry()))
+                << neighbour;
+        }
+        // A name too long for the room is cut and offered whole as hint.
+        EXPECT_EQ(header->text() == name, header->toolTip().isEmpty());
+        EXPECT_TRUE(header->text() == name || header->toolTip().contains(name));
+    }
+    EXPECT_NE(header->text(), longest);
 }
 
 // ---- Recognition panel -------------------------------------------------------------------------------------
