@@ -1,39 +1,51 @@
 #include "Unit_InstanceWindow.h"
+#include "Unit_QuorvaneApplication.h"
 #include "Unit_QuorvaneConfiguration2014MainForm.h"
 #include "Unit_StandInSettings.h"
+#include "Unit_SystemHelpers.h"
+#include "Unit_TerminationSignals.h"
 #include "unit_NumberWizard2015.h"
 
-#include <QApplication>
 #include <QEvent>
 
 #include <memory>
+#include <sys/prctl.h>
 
 int main(int argc, char* argv[]) {
+    // Before anything else: every local user can read the argument list, and a core file would hold the password.
+    TakeCommandLineSecrets();
+    ::prctl(PR_SET_DUMPABLE, 0);
+
     // Decided before the application object exists: a second start creates nothing else.
-    TInstanceWindow instanceWindow(StandInSettings().PipeDirectory, SINGLE_INSTANCE_CLASS_NAME);
-    switch (instanceWindow.Claim(WM_ACTIVATE_APPLICATION)) {
+    auto instanceWindow = std::make_unique<TInstanceWindow>(StandInSettings().PipeDirectory, SINGLE_INSTANCE_CLASS_NAME);
+    switch (instanceWindow->Claim(WM_ACTIVATE_APPLICATION)) {
     case TInstanceWindow::eInstanceClaimSecond:
         return 0;
     case TInstanceWindow::eInstanceClaimFailed:
         // Better a second running tool than none at all.
-        qWarning("Single-instance check failed, starting anyway: %s", qUtf8Printable(instanceWindow.ErrorText()));
+        qWarning("Single-instance check failed, starting anyway: %s", qUtf8Printable(instanceWindow->ErrorText()));
         break;
     case TInstanceWindow::eInstanceClaimFirst:
         break;
     }
 
-    QApplication application(argc, argv);
+    TQuorvaneApplication application(argc, argv);
     // The main window is never shown, so the tool ends only when one of its windows asks for it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Being told to end is closing the application: the same orderly way out as closing its window.
+    TTerminationSignals terminationSignals;
+    terminationSignals.SetOnSignal([](int) { QCoreApplication::quit(); });
     // The phone-number defaults come from the machine's telephony location, read once.
     ReadTelephonyLocation(ReadCurrentTelephonyLocation());
     auto mainForm = std::make_unique<TQuorvaneConfiguration2014MainForm>();
-    instanceWindow.SetOnMessage([form = mainForm.get()](QObject*, quint32 aMessage) {
+    instanceWindow->SetOnMessage([form = mainForm.get()](QObject*, quint32 aMessage) {
         if (aMessage == WM_ACTIVATE_APPLICATION)
             QCoreApplication::postEvent(form, new QEvent(static_cast<QEvent::Type>(aMessage)));
     });
-    instanceWindow.StartReceiving();
+    instanceWindow->StartReceiving();
     const int result = QApplication::exec();
+    // From here on a new start must not wait for this one: it becomes a first instance of its own.
+    instanceWindow.reset();
     // The controller ends while the application object still exists.
     mainForm.reset();
     return result;

@@ -110,7 +110,7 @@ TJsonValue WriteIntegrationSettings(const TQuorvane2014CommunicationIntegrationB
 
 // The list reply and the create reply differ only in how their date-times are written.
 TQuorvane2014CommunicationEventReplicatorListResultRecord ReadReplicatorList(const QByteArray& aUtf8,
-                                                                             bool aDateTimesAsNumbers) {
+                                                                             bool aDateTimesAsNumbers, bool* aReadable) {
     const auto readDateTime = [aDateTimesAsNumbers](const TJsonValue& aObject, const QString& aKey) {
         return aDateTimesAsNumbers ? ReadJsonDouble(aObject, aKey, 0) : ReadJsonDateTimeText(aObject, aKey, 0);
     };
@@ -145,9 +145,13 @@ TQuorvane2014CommunicationEventReplicatorListResultRecord ReadReplicatorList(con
         return info;
     };
 
+    if (aReadable != nullptr)
+        *aReadable = false;
     return ReadObjectMessage(aUtf8, InitReplicatorListResultRecord, [&](const TJsonValue& aObject, auto& aResult) {
-        aResult.InfoRecords = ReadEachElement<TQuorvane2014CommunicationEventReplicatorInfoRecord>(
-            aObject.Find(u"InfoRecords"_s), readInfo);
+        const TJsonValue* records = aObject.Find(u"InfoRecords"_s);
+        if (aReadable != nullptr)
+            *aReadable = records != nullptr && records->IsArray();
+        aResult.InfoRecords = ReadEachElement<TQuorvane2014CommunicationEventReplicatorInfoRecord>(records, readInfo);
         aResult.ServerTime = readDateTime(aObject, u"ServerTime"_s);
     });
 }
@@ -534,12 +538,12 @@ QString IntegrationUpdateCommandToJson(const TQuorvane2014CommunicationCommandIn
     return JsonObjectToText(object);
 }
 
-TQuorvane2014CommunicationEventReplicatorListResultRecord ReplicatorListResultFromJson(const QByteArray& aUtf8) {
-    return ReadReplicatorList(aUtf8, false);
+TQuorvane2014CommunicationEventReplicatorListResultRecord ReplicatorListResultFromJson(const QByteArray& aUtf8, bool* aReadable) {
+    return ReadReplicatorList(aUtf8, false, aReadable);
 }
 
-TQuorvane2014CommunicationEventReplicatorListResultRecord CreatedReplicatorListFromJson(const QByteArray& aUtf8) {
-    return ReadReplicatorList(aUtf8, true);
+TQuorvane2014CommunicationEventReplicatorListResultRecord CreatedReplicatorListFromJson(const QByteArray& aUtf8, bool* aReadable) {
+    return ReadReplicatorList(aUtf8, true, aReadable);
 }
 
 QString LogCommandListToJson(const std::vector<TQuorvane2014CommunicationCommandLogRecord>& aRecords) {

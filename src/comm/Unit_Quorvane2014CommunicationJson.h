@@ -83,9 +83,12 @@ TQuorvane2014CommunicationEventGetTokenResultRecord GetTokenResultFromJson(const
 TQuorvane2014CommunicationEventProductResultRecord ProductResultFromJson(const QByteArray& aUtf8);
 QString IntegrationCreateCommandToJson(const TQuorvane2014CommunicationCommandIntegrationCreateRecord& aCommand);
 QString IntegrationUpdateCommandToJson(const TQuorvane2014CommunicationCommandIntegrationUpdateRecord& aCommand);
-// The list reply: date-times as "yyyy-mm-dd hh:nn:ss" texts.
-TQuorvane2014CommunicationEventReplicatorListResultRecord ReplicatorListResultFromJson(const QByteArray& aUtf8);
+// The list reply: date-times as "yyyy-mm-dd hh:nn:ss" texts. aReadable, when given, tells whether the text was a
+// list at all (an object with an "InfoRecords" array); an unreadable text gives the empty list.
+TQuorvane2014CommunicationEventReplicatorListResultRecord ReplicatorListResultFromJson(const QByteArray& aUtf8,
+                                                                                       bool* aReadable = nullptr);
 // The create reply: date-times as JSON numbers (days since 1899-12-30).
-TQuorvane2014CommunicationEventReplicatorListResultRecord CreatedReplicatorListFromJson(const QByteArray& aUtf8);
+TQuorvane2014CommunicationEventReplicatorListResultRecord CreatedReplicatorListFromJson(const QByteArray& aUtf8,
+                                                                                        bool* aReadable = nullptr);
 QString LogCommandListToJson(const std::vector<TQuorvane2014CommunicationCommandLogRecord>& aRecords);
 QString TriggerScriptCommandToJson(const TQuorvane2014CommunicationCommandTriggerScriptRecord& aCommand);

@@ -131,9 +131,12 @@ void TQuorvaneConfiguration2014::SortReplicatorList() {
 void TQuorvaneConfiguration2014::RequestReplicatorList() {
     QString reply;
     if (!SendReplicatorRequest(QStringLiteral("Get"), GetApiBaseUrl() + QStringLiteral("integration") + UserQuery(),
-                               QString(), reply))
+                               QString(), reply) ||
+        !ApplyReplicatorListReply(reply, false)) {
+        // The window shows that the service could not be reached; the held list and the state stay.
+        mConfigurationForm->SelvorStateChanged();
         return;
-    ApplyReplicatorList(ReplicatorListResultFromJson(reply.toUtf8()));
+    }
     if (mZARNApi)
         mZARNApi->ClearCompletedMessages();
 }
@@ -175,16 +178,37 @@ void TQuorvaneConfiguration2014::RequestReplicatorListAsync() {
 }
 
 void TQuorvaneConfiguration2014::ReplicatorListAnswered(const QString& aResponse) {
-    mSelvorAsyncErrorCounter = aResponse.isEmpty() ? mSelvorAsyncErrorCounter + 1 : 0;
+    bool readable = false;
+    const TQuorvane2014CommunicationEventReplicatorListResultRecord list =
+        ReplicatorListResultFromJson(aResponse.toUtf8(), &readable);
+    // An answer that is no list counts as a failed poll: it must not empty the list with the state OK.
+    if (!readable && !aResponse.isEmpty())
+        QueueLogRecord(eQuorvane2014CommunicationLogTypeSelvor,
+                       QStringLiteral("Unreadable recognition list: ") + MaskLogText(aResponse.left(200)));
+    mSelvorAsyncErrorCounter = readable ? 0 : mSelvorAsyncErrorCounter + 1;
     // One or two failures in a row may be passing; from the third on the list is taken to be gone.
-    if (aResponse.isEmpty() && mSelvorAsyncErrorCounter <= 2)
+    if (!readable && mSelvorAsyncErrorCounter <= 2)
         return;
     if (mZARNApi)
         mZARNApi->ClearCompletedMessages();
-    ApplyReplicatorList(ReplicatorListResultFromJson(aResponse.toUtf8()));
+    ApplyReplicatorList(list);
     UpdateReplicatorListInterval(0);
-    mSelvorState = aResponse.isEmpty() ? eSelvorStateNotOk : eSelvorStateOK;
+    mSelvorState = readable ? eSelvorStateOK : eSelvorStateNotOk;
     mConfigurationForm->SelvorStateChanged();
+}
+
+bool TQuorvaneConfiguration2014::ApplyReplicatorListReply(const QString& aReply, bool aCreated) {
+    bool readable = false;
+    const TQuorvane2014CommunicationEventReplicatorListResultRecord list =
+        aCreated ? CreatedReplicatorListFromJson(aReply.toUtf8(), &readable)
+                 : ReplicatorListResultFromJson(aReply.toUtf8(), &readable);
+    if (!readable) {
+        QueueLogRecord(eQuorvane2014CommunicationLogTypeSelvor,
+                       QStringLiteral("Unreadable recognition list: ") + MaskLogText(aReply.left(200)));
+        return false;
+    }
+    ApplyReplicatorList(list);
+    return true;
 }
 
 void TQuorvaneConfiguration2014::CheckScheduler(const QString& aReplicatorId) {
@@ -237,7 +261,8 @@ void TQuorvaneConfiguration2014::CreateReplicator(
     QStringList idsBefore;
     for (const auto& record : mReplicatorList)
         idsBefore << record.ReplicatorId;
-    ApplyReplicatorList(CreatedReplicatorListFromJson(reply.toUtf8()));
+    if (!ApplyReplicatorListReply(reply, true))
+        return;
 
     if (aCommand.ReplicatorId == cDefaultScriptsId) {
         mConfigurationForm->SelectReplicator(
@@ -386,8 +411,9 @@ void TQuorvaneConfiguration2014::PutReplicatorUpdate(TQuorvane2014CommunicationC
         aError = reply;
         return;
     }
-    ApplyReplicatorList(ReplicatorListResultFromJson(reply.toUtf8()));
-    mConfigurationForm->SelectReplicator(aUpdate.IntegrationSettings.IntegrationGuid, -1);
+    // The change was made; an unreadable list is left to the next poll.
+    if (ApplyReplicatorListReply(reply, false))
+        mConfigurationForm->SelectReplicator(aUpdate.IntegrationSettings.IntegrationGuid, -1);
 }
 
 void TQuorvaneConfiguration2014::DeleteReplicator(const QString& aReplicatorId) {
@@ -398,8 +424,8 @@ void TQuorvaneConfiguration2014::DeleteReplicator(const QString& aReplicatorId) 
                                    QString::fromLatin1(QUrl::toPercentEncoding(aReplicatorId)),
                                QString(), reply))
         return;
-    ApplyReplicatorList(ReplicatorListResultFromJson(reply.toUtf8()));
-    mConfigurationForm->SelectReplicator(QString(), -1);
+    if (ApplyReplicatorListReply(reply, false))
+        mConfigurationForm->SelectReplicator(QString(), -1);
     if (mStoreDatasourceSettingsLocal)
         mZARNLocalDatasourceSettings.remove(aReplicatorId);
     CheckScheduler(aReplicatorId);

@@ -15,6 +15,7 @@
 #include "Unit_SystemHelpers.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 #include <cmath>
 
 using namespace QuorvaneConfiguration2014Private;
@@ -83,6 +84,7 @@ void TQuorvaneConfiguration2014::RequestToken(QString& aReply, QString& aError) 
 
 bool TQuorvaneConfiguration2014::SignIn() {
     mDantroQueue->ClearDantroQueue();
+    ForgetTenantData();
     mLoginForm->ShowState(Translated(QStringLiteral("Contacting the verification server")), BrandColorStatus);
     mLoginForm->hide();
     mSplashForm->show();
@@ -92,6 +94,7 @@ bool TQuorvaneConfiguration2014::SignIn() {
     const auto hideSplash = qScopeGuard([this] { mSplashForm->hide(); });
 
     mSignInUsername = mLoginForm->Username();
+    WipeText(mSignInPassword);
     mSignInPassword = mLoginForm->Password();
     QString reply;
     QString error;
@@ -145,8 +148,13 @@ void TQuorvaneConfiguration2014::RenewToken() {
     SetSecurityToken(mSignInResultRecord.SecurityToken);
 }
 
-int TQuorvaneConfiguration2014::SecurityTokenSecondsLeft() const {
-    return static_cast<int>(std::trunc((mSignInResultRecord.SecurityTokenExpirationTime - mUtcNow()) * 86400.0));
+qint64 TQuorvaneConfiguration2014::SecurityTokenSecondsLeft() const {
+    // A token valid until the year 9999 is simply valid: clamp far beyond any threshold instead of overflowing.
+    constexpr double cLimit = 1e15;
+    const double seconds = (mSignInResultRecord.SecurityTokenExpirationTime - mUtcNow()) * 86400.0;
+    if (std::isnan(seconds))
+        return 0;
+    return static_cast<qint64>(std::trunc(std::clamp(seconds, -cLimit, cLimit)));
 }
 
 void TQuorvaneConfiguration2014::CheckSecurityToken() {
@@ -169,13 +177,23 @@ void TQuorvaneConfiguration2014::SignOut() {
     mDantroQueue->FlushDantroQueue(false);
     mLoginForm->SetPassword(QString());
     mSignInUsername.clear();
-    mSignInPassword.clear();
+    WipeText(mSignInPassword);
     InitGetTokenResultRecord(mSignInResultRecord);
+    ForgetTenantData();
     WriteSignInData({mLoginForm->RememberMe(), mLoginForm->Username(), mLoginForm->Password()});
     mConfigurationForm->StateSignedOut();
     ShowLoginForm(Translated(QStringLiteral("Enter your $BrandProductHeader credentials")), clWhite);
     mSecondsUntilRequestReplicatorList = -1;
     mSecondsUntilRequestReplicatorProgress = -1;
+}
+
+void TQuorvaneConfiguration2014::ForgetTenantData() {
+    // The next user may belong to another tenant: nothing of this one may be shown to them.
+    mReplicatorList.clear();
+    mZARNLocalDatasourceSettings.clear();
+    mSelvorState = eSelvorStateNeverOk;
+    mSelvorAsyncErrorCounter = 0;
+    mConfigurationForm->RepaintReplicators();
 }
 
 void TQuorvaneConfiguration2014::ShowLoginForm(const QString& aState, quint32 aColor) {

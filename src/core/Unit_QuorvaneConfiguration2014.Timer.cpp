@@ -45,6 +45,8 @@ void TQuorvaneConfiguration2014::SecondTimerTimer() {
         SecondTick();
     } catch (const std::exception& aException) {
         qWarning("Second tick failed: %s", aException.what());
+    } catch (...) {
+        qWarning("Second tick failed");
     }
 }
 
@@ -114,6 +116,8 @@ void TQuorvaneConfiguration2014::ReplicatorProgressAnswered(const QString& aResp
 void TQuorvaneConfiguration2014::HttpsWithCertCheckAsyncResponse(QObject*, int aIdentifier, const QString& aResponse,
                                                                  const QString&) {
     mDantroQueue->BulkLogAnswered(aIdentifier);
+    if (mStopping)
+        return;
     if (aIdentifier == cReplicatorListIdentifier)
         ReplicatorListAnswered(aResponse);
     else if (aIdentifier == cReplicatorProgressIdentifier)

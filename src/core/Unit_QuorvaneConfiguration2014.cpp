@@ -260,21 +260,22 @@ TQuorvaneConfiguration2014::~TQuorvaneConfiguration2014() {
     InitGetTokenResultRecord(mSignInResultRecord);
     mLogForm.reset();
     mDantroQueue.reset();
+    WipeText(mSignInPassword);
     ClearCommunicationProcessTexts();
 }
 
 
 void TQuorvaneConfiguration2014::Start() {
     ReadLanguageId(*mTranslator);
-    mLoginForm->LanguageChanged();
     RefreshScriptsAndLanguage();
 
     const QString username = GetCommandLineValue(QStringLiteral("username"), QString(), false, true);
-    const QString password = GetCommandLineValue(QStringLiteral("password"), QString(), false, true);
+    QString password = GetCommandLineValue(QStringLiteral("password"), QString(), false, true);
     if (!username.isEmpty() && !password.isEmpty()) {
         mLoginForm->SetRememberMe(true);
         mLoginForm->SetUsername(username);
         mLoginForm->SetPassword(password);
+        WipeText(password);
     } else {
         TSignInFormData data{mLoginForm->RememberMe(), mLoginForm->Username(), mLoginForm->Password()};
         ReadSignInData(data);
@@ -290,6 +291,8 @@ void TQuorvaneConfiguration2014::Start() {
 }
 
 void TQuorvaneConfiguration2014::Stop() {
+    // While the last upload is awaited, answers of other requests are no longer acted on.
+    mStopping = true;
     mDantroQueue->FlushDantroQueue(true);
     mPipeClientServer->SetOnException(nullptr);
     mPipeClientServer->SetOnLog(nullptr);
@@ -312,6 +315,8 @@ void TQuorvaneConfiguration2014::RefreshScriptsAndLanguage() {
     if (!mSignInResultRecord.Email.isEmpty() && mScriptManager)
         mScriptManager->ReadScripts(ProgramFolder() + QStringLiteral("/scripts/"), mTranslator->LanguageId());
     mConfigurationForm->LanguageChanged();
+    // Hidden or not, the sign-in form is shown again after a sign-out: it must already speak the new language.
+    mLoginForm->LanguageChanged();
     if (mWizardForm)
         mWizardForm->LanguageChanged();
 }

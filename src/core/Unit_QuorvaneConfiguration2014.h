@@ -60,10 +60,12 @@ private:
     void LoginFormSignIn(QObject* aSender);
     void RenewToken();
     void CheckSecurityToken();
-    // Whole seconds until the token expires, from the injected clock.
-    int SecurityTokenSecondsLeft() const;
+    // Whole seconds until the token expires, from the injected clock; far-future expiries are clamped, not wrapped.
+    qint64 SecurityTokenSecondsLeft() const;
     void ApplyWhitelistedFingerprints();
     void SignOut();
+    // Empties what was held of the signed-in tenant: its recognitions and their locally kept settings.
+    void ForgetTenantData();
     void ShowLoginForm(const QString& aState, quint32 aColor);
 
     // The recognition list.
@@ -72,6 +74,9 @@ private:
     QString UserQuery() const;
     TQuorvane2014CommunicationEventReplicatorInfoRecord GetReplicatorInfoRecord(const QString& aReplicatorId) const;
     void ApplyReplicatorList(const TQuorvane2014CommunicationEventReplicatorListResultRecord& aResult);
+    // Applies a list reply of the configuration API (aCreated: the create reply's form); false, logged and nothing
+    // applied when the reply is no list.
+    bool ApplyReplicatorListReply(const QString& aReply, bool aCreated);
     void SortReplicatorList();
     void RequestReplicatorList();
     void RequestReplicatorListAsync();
@@ -150,6 +155,8 @@ private:
     int mSecondsUntilRequestReplicatorList = -1;
     int mSecondsUntilRequestReplicatorProgress = -1;
     bool mStoreDatasourceSettingsLocal = false;
+    // Set when Stop begins: from then on only the last log upload's answer counts.
+    bool mStopping = false;
     // Recognition id -> its data-source settings as JSON object text.
     QMap<QString, QString> mZARNLocalDatasourceSettings;
     std::unique_ptr<TDantroLogQueue> mDantroQueue;

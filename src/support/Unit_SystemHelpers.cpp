@@ -17,6 +17,9 @@ namespace {
 
 int sArgumentCount = 0;
 char** sArguments = nullptr;
+// The command-line password once taken out of the arguments; held only here until it is read.
+bool sSecretsTaken = false;
+QString sCommandLinePassword;
 
 // glibc hands every initialiser the program's own argument vector: the memory that /proc/PID/cmdline shows.
 void CaptureArguments(int aCount, char** aArguments, char**) {
@@ -97,8 +100,38 @@ int ShellOpenAndWaitForIdle(const QString& aFile, const QString& aParameters, qi
     return result;
 }
 
+void TakeCommandLineSecrets() {
+    if (sSecretsTaken)
+        return;
+    sSecretsTaken = true;
+    sCommandLinePassword = GetCommandLineValueOf(sArgumentCount, sArguments, cSecretSwitch, QString(), false, true);
+    // Every further password argument too, also those after an empty argument that the lookup never reaches.
+    for (int index = 1; index < sArgumentCount && sArguments[index] != nullptr; ++index) {
+        char* equals = std::strchr(sArguments[index], '=');
+        if (equals == nullptr)
+            continue;
+        QString name = QString::fromLocal8Bit(sArguments[index], equals - sArguments[index]);
+        if (name.startsWith(QLatin1Char('-')) || name.startsWith(QLatin1Char('/')))
+            name.remove(0, 1);
+        if (name.compare(cSecretSwitch, Qt::CaseInsensitive) == 0)
+            std::memset(equals + 1, 0, std::strlen(equals + 1));
+    }
+}
+
 QString GetCommandLineValue(const QString& aName, const QString& aDefault, bool aCaseSensitive, bool aAllowPrefix) {
+    if (sSecretsTaken && QString::compare(aName, cSecretSwitch, Qt::CaseInsensitive) == 0) {
+        QString value = sCommandLinePassword.isEmpty() ? aDefault : sCommandLinePassword;
+        WipeText(sCommandLinePassword);
+        return value;
+    }
     return GetCommandLineValueOf(sArgumentCount, sArguments, aName, aDefault, aCaseSensitive, aAllowPrefix);
+}
+
+void WipeText(QString& aText) {
+    // Overwrites the characters where they are; a copy that shares them gets its own first, so it stays intact.
+    if (!aText.isEmpty())
+        std::fill(aText.begin(), aText.end(), QChar(0));
+    aText.clear();
 }
 
 QString GetCommandLineValueOf(int aCount, char** aArguments, const QString& aName, const QString& aDefault,

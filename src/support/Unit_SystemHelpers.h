@@ -54,6 +54,11 @@ int ShellOpenAndWaitForIdle(const QString& aFile, const QString& aParameters, qi
 // counts, arguments after the first empty one are not looked at. The value of "password" is wiped from the process's
 // arguments once read, since every local user can read them: it can be read once.
 QString GetCommandLineValue(const QString& aName, const QString& aDefault, bool aCaseSensitive, bool aAllowPrefix);
+// Moves the value of every "password" argument out of the process's arguments, which every local user can read,
+// into this process's memory, where GetCommandLineValue finds it once. Called first thing in main.
+void TakeCommandLineSecrets();
+// Overwrites the text's characters before emptying it, so a secret does not stay behind in freed memory.
+void WipeText(QString& aText);
 // The same over the argument count and vector as main gets them (the program first).
 QString GetCommandLineValueOf(int aCount, char** aArguments, const QString& aName, const QString& aDefault,
                               bool aCaseSensitive, bool aAllowPrefix);

@@ -75,6 +75,8 @@ public:
             .split(u'\n');
     }
     QWidget& SplashForm() { return *mController.mSplashForm; }
+    QObject* MessageHandler() { return mController.mMessageHandler.get(); }
+    const QMap<QString, QString>& LocalDatasourceSettings() const { return mController.mZARNLocalDatasourceSettings; }
 
 private:
     TQuorvaneConfiguration2014& mController;
@@ -218,6 +220,22 @@ protected:
                                          {QStringLiteral("Host"), mCloud.Url(QStringLiteral("/config/"))},
                                          {QStringLiteral("DantroHost"), mCloud.Url(QStringLiteral("/dantro/"))}})
             .toJson(QJsonDocument::Compact);
+    }
+
+    // A token reply of the sign-in API for aAccount, as the test cloud would give it.
+    QByteArray TokenReplyOf(const TTestCloudAccount& aAccount) const {
+        QJsonObject reply = QJsonDocument::fromJson(RenewedTokenReply(3600)).object();
+        reply.insert(QStringLiteral("Email"), aAccount.Username);
+        reply.insert(QStringLiteral("UserGuid"), aAccount.UserGuid);
+        reply.insert(QStringLiteral("TenantGuid"), aAccount.TenantGuid);
+        return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    }
+
+    static QWidget* ProgramsConfigurationWindow() {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QStringLiteral("QuorvaneConfiguration2014ConfigurationForm"))
+                return widget;
+        return nullptr;
     }
 
     TTestCloud mCloud{TTestInstallation::Get().Server()};
@@ -469,6 +487,8 @@ TEST_F(ControllerTest, StopSendsTheLastLogRecordsAlsoBehindASlowRequest) {
     // The upload waits behind the poll; the program must not end before it went out.
     mProbe->QueueLog(QStringLiteral("closing down"));
     mController->Stop();
+    // The poll's answer came in during the wait, but the program that ends acts on nothing but the upload.
+    EXPECT_EQ(mProbe->ReplicatorList().size(), 2u);
     mProbe.reset();
     mController.reset();
     ASSERT_EQ(mCloud.BulkLogBatches().size(), batchesBefore + 1);
@@ -1047,6 +1067,95 @@ TEST_F(ControllerTest, ASecondStartBringsTheVisibleWindowForward) {
     StartSignedIn();
     mController->ActivateApplication();
     EXPECT_TRUE(mForm->Calls.contains(QStringLiteral("BringToFront")));
+}
+
+TEST_F(ControllerTest, AFarFutureTokenIsSimplyValid) {
+    for (const QString& expiry : {QStringLiteral("9999-12-31 23:59:59"), FormatCloudDateTime(mNow + 24856.0),
+                                  FormatCloudDateTime(mNow + 30000.0)}) {
+        SCOPED_TRACE(expiry.toStdString());
+        QJsonObject reply = QJsonDocument::fromJson(RenewedTokenReply(3600)).object();
+        reply.insert(QStringLiteral("SecurityTokenExpirationTime"), expiry);
+        mCloud.AddReply({200, QJsonDocument(reply).toJson(QJsonDocument::Compact)});
+        StartSignedIn();
+        const std::size_t tokensBefore = TokenRequests();
+        mProbe->SecondCounter() = 19;
+        mProbe->Tick();
+        EXPECT_EQ(TokenRequests(), tokensBefore) << "no renewal of a token valid for decades";
+        EXPECT_TRUE(SignedIn());
+        TSignInFormData stored;
+        ReadSignInData(stored);
+        EXPECT_EQ(stored.Password, mAccount.Password);
+    }
+}
+
+TEST_F(ControllerTest, TheNextUserOfAnotherTenantSeesNothingOfTheFirst) {
+    mProgramsConfigurationWindow = true;
+    UseAccountKeepingSettingsLocal();
+    StartSignedIn();
+    ASSERT_EQ(mProbe->ReplicatorList().size(), 2u);
+    QCoreApplication::postEvent(mProbe->MessageHandler(), new QEvent(static_cast<QEvent::Type>(WM_SIGN_OUT)));
+    ASSERT_TRUE(WaitFor([this] { return !SignedIn(); }));
+    EXPECT_TRUE(mProbe->ReplicatorList().empty());
+    EXPECT_TRUE(mProbe->LocalDatasourceSettings().isEmpty());
+
+    // Another tenant's user signs in, and the first list request fails.
+    TTestCloudAccount other = TestAccount();
+    other.Username = QStringLiteral("piet@other.example.com");
+    other.UserGuid = QStringLiteral("{0D4E1F2A-7B3C-4D5E-8F60-7A8B9C0D1E2F}");
+    other.TenantGuid = QStringLiteral("{9E8D7C6B-5A49-4382-9170-6F5E4D3C2B1A}");
+    mCloud.AddAccount(other);
+    mCloud.AddReply({200, TokenReplyOf(other)});
+    mCloud.AddReply({500, "down"});
+    SignInFromTheForm(other.Username, other.Password, false);
+    ASSERT_TRUE(SignedIn()) << StateLine().toStdString();
+
+    EXPECT_TRUE(mProbe->ReplicatorList().empty());
+    EXPECT_EQ(mProbe->SelvorState(), eSelvorStateNeverOk);
+    QWidget* window = ProgramsConfigurationWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->findChildren<TKeyPressPanel*>(QStringLiteral("MenuReplicatorPanel")).isEmpty());
+    auto* state = window->findChild<QLabel*>(QStringLiteral("Label_SelvorState"));
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->isVisible());
+    EXPECT_EQ(state->text(), QStringLiteral("Configuration Tool could not connect to the server"));
+}
+
+TEST_F(ControllerTest, AListReplyThatIsNoListCountsAsAFailure) {
+    StartSignedIn();
+    ASSERT_EQ(mProbe->ReplicatorList().size(), 2u);
+    // The window's retry asks the cloud at once: an unreadable answer keeps the list and says so.
+    for (const QByteArray& garbage : {QByteArray("<html>maintenance</html>"), QByteArray(R"({"Message":"ok"})"),
+                                      QByteArray(R"({"InfoRecords":{}})")}) {
+        SCOPED_TRACE(garbage.toStdString());
+        mCloud.AddReply({200, garbage});
+        const qsizetype stateChanges = mForm->Calls.count(QStringLiteral("SelvorStateChanged"));
+        mForm->Events.OnSelvorReset(nullptr);
+        EXPECT_EQ(mProbe->ReplicatorList().size(), 2u);
+        EXPECT_EQ(mForm->Calls.count(QStringLiteral("SelvorStateChanged")), stateChanges + 1);
+    }
+    // A poll answered with text that is no list is a failed poll, never an empty list with the state OK.
+    for (int failure = 1; failure <= 2; ++failure) {
+        mProbe->ListAnswered(QStringLiteral("<html>maintenance</html>"));
+        EXPECT_EQ(mProbe->SelvorAsyncErrorCounter(), failure);
+        EXPECT_EQ(mProbe->ReplicatorList().size(), 2u);
+        EXPECT_EQ(mProbe->SelvorState(), eSelvorStateOK);
+    }
+    mProbe->ListAnswered(QStringLiteral("<html>maintenance</html>"));
+    EXPECT_EQ(mProbe->SelvorState(), eSelvorStateNotOk);
+}
+
+TEST_F(ControllerTest, ALanguageChangeAlsoReachesTheHiddenSignInForm) {
+    StartSignedIn();
+    mForm->Events.OnSetCurrentLanguageId(nullptr, cLanguageIdGerman);
+    QCoreApplication::postEvent(mProbe->MessageHandler(), new QEvent(static_cast<QEvent::Type>(WM_SIGN_OUT)));
+    ASSERT_TRUE(WaitFor([this] { return !SignedIn(); }));
+    TQuorvaneConfiguration2014Translator german;
+    german.SetLanguageId(cLanguageIdGerman);
+    ASSERT_NE(german.Translate(QStringLiteral("Remember my credentials")), QStringLiteral("Remember my credentials"));
+    EXPECT_EQ(Control<QCheckBox>("CheckBox_RememberMe")->text(),
+              german.Translate(QStringLiteral("Remember my credentials")));
+    EXPECT_EQ(Control<QPushButton>("Button_SignIn")->text(), german.Translate(QStringLiteral("Sign in")));
+    WriteLanguageId(cLanguageIdEnglish);
 }
 
 } // namespace

@@ -2,12 +2,16 @@
 #include "../platform/InstanceSocketHelpers.h"
 #include "TestCloud.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -53,6 +57,9 @@ protected:
         return matching;
     }
 
+    QString InstanceSocketPath() const { return mFolder.path() + "/Configuration2014_$$#QRV#$$"; }
+    bool SignedIn() const { return !Requests("/config/integration").empty(); }
+
     TTestCloud mCloud{TTestInstallation::Get().Server()};
     TTestCloudAccount mAccount = TestAccount();
     QTemporaryDir mFolder;
@@ -83,5 +90,53 @@ TEST_P(CommandLineSignInTest, SignsInAtOnceWithOneExactTokenRequest) {
 INSTANTIATE_TEST_SUITE_P(NameForms, CommandLineSignInTest,
                          ::testing::Values(std::pair{"username=", "password="}, std::pair{"-username=", "/password="},
                                            std::pair{"/UserName=", "-PASSWORD="}));
+
+// The test without the name forms: one start is enough.
+class ToolLifetimeTest : public CommandLineSignInTest {};
+
+TEST_F(ToolLifetimeTest, NoPasswordArgumentIsReadableOnceMainHasBegun) {
+    const QString second = QStringLiteral("Second-Secret-9");
+    StartTool({"username=" + mAccount.Username, "password=" + mAccount.Password, "-password=" + second});
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(mTool.processId()));
+    // The instance socket is made in main after the arguments were cleaned: from then on no read may find them.
+    int readsAfterMainBegan = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (!SignedIn() && clock.elapsed() < 20000) {
+        const bool mainBegan = QFileInfo::exists(InstanceSocketPath());
+        ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+        const QByteArray arguments = commandLine.readAll();
+        commandLine.close();
+        if (mainBegan) {
+            ++readsAfterMainBegan;
+            ASSERT_TRUE(arguments.contains(mAccount.Username.toUtf8()));
+            ASSERT_FALSE(arguments.contains(mAccount.Password.toUtf8()));
+            ASSERT_FALSE(arguments.contains(second.toUtf8()));
+        }
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(SignedIn());
+    EXPECT_GT(readsAfterMainBegan, 0);
+    // The first password signed in: it was kept in memory.
+    EXPECT_EQ(Requests("/signin/api/token").at(0).Header("Authorization"), BasicAuthorization(mAccount));
+}
+
+TEST_F(ToolLifetimeTest, TerminationEndsLikeClosingTheWindow) {
+    StartTool({"username=" + mAccount.Username, "password=" + mAccount.Password});
+    ASSERT_TRUE(WaitFor([this] { return SignedIn() && QFileInfo::exists(InstanceSocketPath()); }));
+    // The list request's log record waits in the queue for the next upload; ending must send it.
+    mCloud.SetBulkLogDelay(1500);
+    ::kill(static_cast<pid_t>(mTool.processId()), SIGTERM);
+    // While the last upload is awaited a new start must not find this instance any more.
+    ASSERT_TRUE(WaitFor([this] { return !QFileInfo::exists(InstanceSocketPath()); }));
+    EXPECT_EQ(mTool.state(), QProcess::Running);
+    ASSERT_TRUE(mTool.waitForFinished(10000));
+    EXPECT_EQ(mTool.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(mTool.exitCode(), 0);
+    bool lastRecordsArrived = false;
+    for (const QByteArray& batch : mCloud.BulkLogBatches())
+        lastRecordsArrived = lastRecordsArrived || batch.contains("GetUrl=");
+    EXPECT_TRUE(lastRecordsArrived);
+}
 
 } // namespace
