@@ -29,13 +29,12 @@ QString EntryPath(const QString& aName) {
     return StandInSettings().ServiceTableDirectory + QLatin1Char('/') + aName + QStringLiteral(".json");
 }
 
-// Anyone who could write an entry could claim a signed program as the one behind his own process.
+// An entry says which program runs in a process; only root and the account that runs the process may say so.
 std::optional<TServiceTableEntry> ReadTrustedEntry(const QString& aPath) {
     const TFileDescriptor file(::open(QFile::encodeName(aPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat status {};
-    if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    if ((status.st_uid != 0 && status.st_uid != ::geteuid()) || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return std::nullopt;
     QByteArray content;
     if (!ReadToEnd(file.Get(), cMaxEntrySize, content))
@@ -47,6 +46,8 @@ std::optional<TServiceTableEntry> ReadTrustedEntry(const QString& aPath) {
     entry.ProcessId = object.value(QStringLiteral("ProcessId")).toInteger();
     entry.ProcessStartTime = object.value(QStringLiteral("ProcessStartTime")).toString().toULongLong();
     if (entry.Name.isEmpty() || entry.ProcessId <= 0 || ProcessStartTime(entry.ProcessId) != entry.ProcessStartTime)
+        return std::nullopt;
+    if (status.st_uid != 0 && ProcessUserId(entry.ProcessId) != status.st_uid)
         return std::nullopt;
     return entry;
 }
@@ -94,6 +95,15 @@ std::optional<TServiceTableEntry> ServiceOfProcess(qint64 aProcessId) {
 bool IsServiceAccount(uid_t aUserId) {
     return FindEntry([aUserId](const TServiceTableEntry& aEntry) { return ProcessUserId(aEntry.ProcessId) == aUserId; })
         .has_value();
+}
+
+QString ProcessProgramPath(qint64 aProcessId) {
+    const QString image = ProcessImagePath(aProcessId);
+    if (!image.isEmpty() || ProcessUserId(aProcessId) == ::geteuid())
+        return image;
+    // The configured path may carry arguments: the program alone is what was signed.
+    const std::optional<TServiceTableEntry> service = ServiceOfProcess(aProcessId);
+    return service ? ServiceProgram(service->PathName) : QString();
 }
 
 QString ServiceProgram(const QString& aPathName) {

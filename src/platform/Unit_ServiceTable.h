@@ -6,8 +6,8 @@
 #include <sys/types.h>
 
 // Stand-in for the service control manager's list of services: one JSON file per running service in the directory
-// that the installation settings name. A service enters itself when it starts. Only entries that root or this user
-// wrote, that nobody else may change, and whose process still runs (same id and start time) count.
+// that the installation settings name. A service enters itself when it starts. Only entries that root or the account
+// of their process wrote, that nobody else may change, and whose process still runs (same id and start time) count.
 
 struct TServiceTableEntry {
     QString Name;
@@ -26,6 +26,11 @@ void UnregisterService(const QString& aName);
 std::optional<TServiceTableEntry> ServiceOfProcess(qint64 aProcessId);
 // Whether a registered service runs as that user.
 bool IsServiceAccount(uid_t aUserId);
+
+// The program file of a process: its image whenever the system shows it, which it always does for this user's
+// processes. Only for another account's process, whose image is hidden, the program that its service entry names.
+// Empty when neither is known.
+QString ProcessProgramPath(qint64 aProcessId);
 
 // The program of a configured path without its arguments: the quoted part, or what comes before the first blank.
 // An unquoted path with blanks is never tried piece by piece.

@@ -333,11 +333,7 @@ quint32 TPipeClient::WriteDataCheckCertCompany(const QString& aPath, const QStri
     const quint64 startTime = ProcessStartTime(peer.ProcessId).value_or(0);
     QString path = ProcessServicePaths().Find(peer.ProcessId, startTime);
     if (path.isEmpty()) {
-        // The configured path of a service may carry arguments: the program alone is what was signed.
-        const std::optional<TServiceTableEntry> service = ServiceOfProcess(peer.ProcessId);
-        path = service ? ServiceProgram(service->PathName) : QString();
-        if (path.isEmpty())
-            path = ProcessImagePath(peer.ProcessId);
+        path = ProcessProgramPath(peer.ProcessId);
         if (!path.isEmpty())
             ProcessServicePaths().Store(peer.ProcessId, startTime, path);
     }

@@ -6,6 +6,7 @@
 #include "Unit_LocalSocketPath.h"
 #include "Unit_PipeClientServer.h"
 #include "Unit_ProcessInformation.h"
+#include "Unit_ServiceTable.h"
 #include "Unit_StandInSettings.h"
 #include "Unit_SystemErrors.h"
 
@@ -465,34 +466,58 @@ INSTANTIATE_TEST_SUITE_P(
                                      "Pipe error: FileName was not codesigned with the right certificate"}),
     [](const testing::TestParamInfo<TCheckedSendCase>& aInfo) { return std::string(aInfo.param.Name); });
 
-TEST_F(PipeTransport, CheckedSendFindsTheServiceProgramOnceAndThenUsesTheCache) {
+TEST_F(PipeTransport, CheckedSendTakesTheProcessImageOnceAndThenUsesTheCache) {
+    // A signed copy of its own, which this test moves while it runs.
     QTemporaryDir folder;
+    const QString program = folder.filePath("qrv_test_local_service");
+    const QString moved = folder.filePath("moved");
+    ASSERT_TRUE(QFile::copy(LocalServiceCopies::Get().mSigned, program));
+    ASSERT_TRUE(QFile::copy(LocalServiceCopies::Get().mSigned + ".p7s", program + ".p7s"));
     const QString record = folder.filePath("record.jsonl");
     const QString pipe = NewPipeName();
-    TLocalService service(LocalServiceCopies::Get().mSigned, pipe, record);
+    TLocalService service(program, pipe, record);
     ASSERT_TRUE(service.Ready());
     TPipeClientServer pipes(NewPipeName(), QStringConverter::Utf16LE);
     pipes.ClearProcessServicePaths();
 
-    // The service entered its program in quotes, followed by its arguments.
-    const QString entryPath = TStandInTestInstallation::Get().ServiceTableDirectory() + '/' + service.Name() + ".json";
-    QJsonObject entry = QJsonDocument::fromJson(ReadTestFile(entryPath)).object();
-    ASSERT_TRUE(entry.value("PathName").toString().startsWith('"' + LocalServiceCopies::Get().mSigned + "\" --serve"));
     EXPECT_EQ(pipes.PostMessageCheckCertCompany(pipe, "first"), "");
     EXPECT_EQ(TPipeClient::ProcessServicePaths().Find(service.ProcessId(), *ProcessStartTime(service.ProcessId())),
-              LocalServiceCopies::Get().mSigned);
+              program);
 
-    // The service now claims an unsigned program: the remembered path still serves...
-    entry.insert("PathName", '"' + LocalServiceCopies::Get().mUnsigned + "\" --serve");
-    WriteTestFile(entryPath, QJsonDocument(entry).toJson());
-    EXPECT_EQ(pipes.PostMessageCheckCertCompany(pipe, "second"), "");
+    // The program moves with its signature: the remembered path, now gone, is what is checked...
+    ASSERT_TRUE(QFile::rename(program, moved));
+    ASSERT_TRUE(QFile::rename(program + ".p7s", moved + ".p7s"));
+    ASSERT_EQ(ProcessImagePath(service.ProcessId()), moved);
+    EXPECT_EQ(pipes.PostMessageCheckCertCompany(pipe, "second"), "Pipe error: FileName was not codesigned");
     // ...until the cache is emptied.
     pipes.ClearProcessServicePaths();
-    EXPECT_EQ(pipes.PostMessageCheckCertCompany(pipe, "third"), "Pipe error: FileName was not codesigned");
+    EXPECT_EQ(pipes.PostMessageCheckCertCompany(pipe, "third"), "");
 
     const QList<QJsonObject> lines = WaitForRecorded(record, 2);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines.at(1).value("Message").toString(), "second");
+    EXPECT_EQ(lines.at(1).value("Message").toString(), "third");
+}
+
+// Any program of this user may write an entry for itself: the table never speaks for the user's own processes.
+TEST_F(PipeTransport, CheckedSendRefusesAProgramOfThisUserThatClaimsTheSignedProgram) {
+    QTemporaryDir folder;
+    const QString record = folder.filePath("record.jsonl");
+    const QString pipe = NewPipeName();
+    TLocalService service(LocalServiceCopies::Get().mUnsigned, pipe, record);
+    ASSERT_TRUE(service.Ready());
+    const QString entryPath = TStandInTestInstallation::Get().ServiceTableDirectory() + '/' + service.Name() + ".json";
+    QJsonObject entry = QJsonDocument::fromJson(ReadTestFile(entryPath)).object();
+    ASSERT_EQ(entry.value("ProcessId").toInteger(), service.ProcessId());
+    entry.insert("PathName", '"' + LocalServiceCopies::Get().mSigned + "\" --serve");
+    WriteTestFile(entryPath, QJsonDocument(entry).toJson());
+    ASSERT_EQ(ServiceOfProcess(service.ProcessId())->PathName, entry.value("PathName").toString());
+
+    TPipeClientServer pipes(NewPipeName(), QStringConverter::Utf16LE);
+    pipes.ClearProcessServicePaths();
+    EXPECT_EQ(pipes.PostMessageCheckCertCompany(pipe, "sign-in data"), "Pipe error: FileName was not codesigned");
+    EXPECT_EQ(pipes.BytesSent(), 0u);
+    ::usleep(300000);
+    EXPECT_TRUE(Recorded(record).isEmpty());
 }
 
 // ---- Peers of another account ------------------------------------------------------------------------------
