@@ -404,6 +404,7 @@ const char16_t* BodyOf(const char16_t* aBody) {
 
 extern "C" {
 
+#if !defined(KVNET_WITHOUT_TRUST_SETTING) // left out only by a test build that stands for a library without it
 void KvnetSetTrustedCaBundle(const char16_t* aPath) {
     try {
         const std::string path = Utf8(aPath);
@@ -413,6 +414,7 @@ void KvnetSetTrustedCaBundle(const char16_t* aPath) {
         // Out of memory: the previous bundle stays; verification itself is never affected.
     }
 }
+#endif
 
 const char16_t* HttpGetNoAuth(const char16_t* aUrl, const char16_t* aContentType, std::int32_t aTimeout) {
     return Run(Request("GET", aUrl, nullptr, aContentType, aTimeout));

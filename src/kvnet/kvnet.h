@@ -49,7 +49,7 @@ enum THttpsWithCertCheckResponseStatusEnum : int {
 extern "C" {
 
 // The PEM file of the certificates that HTTPS peers must chain to; without it the system's default set is used.
-// Call it once before the first request.
+// Call it once before the first request. Optional for callers: a replacement library may lack it.
 KVNET_EXPORT void KvnetSetTrustedCaBundle(const char16_t* aPath);
 
 KVNET_EXPORT const char16_t* HttpGetNoAuth(const char16_t* aUrl, const char16_t* aContentType, std::int32_t aTimeout);

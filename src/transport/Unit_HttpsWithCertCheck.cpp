@@ -203,13 +203,14 @@ TCompanionLibrary::TCompanionLibrary(const QString& aPath) {
                           Resolve(*library, "HttpDeleteNoAuth", functions.DeleteNoAuth) &&
                           Resolve(*library, "HttpDeleteBasicAuth", functions.DeleteBasicAuth) &&
                           Resolve(*library, "HttpDeleteBearerAuth", functions.DeleteBearerAuth) &&
-                          Resolve(*library, "HttpDownloadFile", functions.DownloadFile) &&
-                          Resolve(*library, "KvnetSetTrustedCaBundle", setTrustedCaBundle);
+                          Resolve(*library, "HttpDownloadFile", functions.DownloadFile);
     if (!complete) {
         mErrorText = aPath + QStringLiteral(" lacks a function of the companion library");
         return;
     }
-    setTrustedCaBundle(Text(InstallationSettings().TrustedCaBundle));
+    // An extra call of our own library: one without it still verifies peers, against its own trust store.
+    if (Resolve(*library, "KvnetSetTrustedCaBundle", setTrustedCaBundle))
+        setTrustedCaBundle(Text(InstallationSettings().TrustedCaBundle));
     mFunctions = functions;
     mLibrary = std::move(library);
 }

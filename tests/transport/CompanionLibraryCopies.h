@@ -8,12 +8,13 @@
 
 #include <stdexcept>
 
-// A copy of the built companion library, alone in its own folder of the test installation, without a signature.
-inline QString CompanionLibraryCopy(const QString& aFolderName) {
+// A copy of the built companion library (or of aBuild), alone in its own folder of the test installation, without a
+// signature.
+inline QString CompanionLibraryCopy(const QString& aFolderName, const QString& aBuild = QStringLiteral(QRV_KVNET_PATH)) {
     const QString folder = TTestInstallation::Get().Folder() + '/' + aFolderName;
     const QString path = folder + QStringLiteral("/libkvnet.so");
     QDir(folder).removeRecursively();
-    if (!QDir().mkpath(folder) || !QFile::copy(QStringLiteral(QRV_KVNET_PATH), path))
+    if (!QDir().mkpath(folder) || !QFile::copy(aBuild, path))
         throw std::runtime_error("cannot copy the companion library");
     return path;
 }

@@ -339,6 +339,21 @@ TEST_F(HttpsWithCertCheckTest, UntrustedLibraryAnswersInvalidDllAndSendsNothing)
     EXPECT_FALSE(mCloud.WaitForRequests(1, 200));
 }
 
+// A replacement library without the optional trust call is accepted; it verifies peers against its own trust store,
+// which does not hold the test installation's CA.
+TEST_F(HttpsWithCertCheckTest, LibraryWithoutTheTrustCallIsLoadedAndStillVerifies) {
+    const QString path = CompanionLibraryCopy(QStringLiteral("without-trust-setting"),
+                                              QStringLiteral(QRV_KVNET_WITHOUT_TRUST_SETTING_PATH));
+    TTestInstallation::Get().Signer().SignFile(path);
+    const TCompanionLibrary library(path);
+    ASSERT_TRUE(library.IsTrusted()) << library.ErrorText().toStdString();
+    mCloud.AddReply({200, "secret data"});
+    const THttpsWithCertCheckResponse response = THttps::GetNoAuth(mCloud.Url(), cJson, cTimeout, library);
+    EXPECT_EQ(response.ResponseStatus, eHttpsWithCertCheckResponseStatusTrustFailure)
+        << response.ResponseBody.toStdString();
+    EXPECT_TRUE(mCloud.Requests().empty());
+}
+
 TEST_F(HttpsWithCertCheckTest, WithoutALibraryBesideTheProgramEveryCallIsInvalidDll) {
     EXPECT_FALSE(CompanionDllIsTrusted());
     ExpectResponse(THttps::GetNoAuth(mCloud.Url(), cJson, cTimeout), eHttpsWithCertCheckResponseStatusUnknownError, 0,
