@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <tuple>
 
 // The menu on the left and the selection it shows on the right.
@@ -147,9 +148,14 @@ void TQuorvaneConfiguration2014ConfigurationForm::Initialize() {
 }
 
 void TQuorvaneConfiguration2014ConfigurationForm::RepaintReplicators() {
+    // The entry that has the keyboard focus hands it on to the new entry of the same item.
+    std::optional<std::pair<QString, int>> focused;
     for (auto* entries : {&mMenuReplicatorPanels, &mMenuCallFieldScriptPanels})
-        for (TKeyPressPanel* entry : std::exchange(*entries, {}))
+        for (TKeyPressPanel* entry : std::exchange(*entries, {})) {
+            if (entry->hasFocus())
+                focused.emplace(entry->StringTag(), entry->ExtraTag());
             delete entry;
+        }
 
     const auto addImage = [](TKeyPressPanel* aEntry, const QString& aResource) {
         // The mouse and clicks go through the icon to its entry.
@@ -197,6 +203,11 @@ void TQuorvaneConfiguration2014ConfigurationForm::RepaintReplicators() {
     setTabOrder(previous, mActionAddReplicator);
     setTabOrder(mActionAddReplicator, mActionAddCallFieldScript);
     LayOutMenuLinks();
+    if (focused)
+        for (const auto* entries : {&mMenuReplicatorPanels, &mMenuCallFieldScriptPanels})
+            for (TKeyPressPanel* entry : *entries)
+                if (entry->StringTag() == focused->first && entry->ExtraTag() == focused->second)
+                    entry->setFocus();
     SelectReplicator(mSelectedReplicatorId, mSelectedScriptIndex);
 }
 
@@ -240,9 +251,10 @@ void TQuorvaneConfiguration2014ConfigurationForm::ShowGeneralInformation() {
 }
 
 void TQuorvaneConfiguration2014ConfigurationForm::ShowReplicator(const QString& aReplicatorId) {
-    SetSelection(aReplicatorId, -1);
+    // Showing the same recognition again (every list poll does) leaves the keyboard focus where the user put it.
+    const bool changed = SetSelection(aReplicatorId, -1);
     ShowPanel(mPanelReplicatorSettings, 2);
-    if (!isVisible())
+    if (!changed || !isVisible())
         return;
     const auto entry =
         std::find_if(mMenuReplicatorPanels.begin(), mMenuReplicatorPanels.end(),

@@ -449,6 +449,43 @@ TEST_F(ConfigurationFormTest, MenuEntriesAndLinksWorkByKeyboard) {
     EXPECT_EQ(QApplication::focusWidget(), addApplication);
 }
 
+TEST_F(ConfigurationFormTest, PollsLeaveTheKeyboardFocusWhereTheUserPutIt) {
+    const QString a = QStringLiteral("a");
+    mRecords = {Recognition(a, QStringLiteral("Alpha")), Recognition(QStringLiteral("b"), QStringLiteral("Beta"))};
+    mForm->RepaintReplicators();
+    mForm->SelectReplicator(a, -1);
+    const auto entryOf = [this](const QString& aId) {
+        for (TKeyPressPanel* entry : Entries(QStringLiteral("MenuReplicatorPanel")))
+            if (entry->StringTag() == aId)
+                return entry;
+        return static_cast<TKeyPressPanel*>(nullptr);
+    };
+    EXPECT_EQ(QApplication::focusWidget(), entryOf(a));
+
+    // The user moved on to a link of the panel; polls with and without a changed list and progress repaint.
+    TKeyPressPanel* configure = Link(QStringLiteral("ActionReplicatorSourceInfo"));
+    configure->setFocus();
+    mForm->SelectReplicator(a, -1);
+    EXPECT_EQ(QApplication::focusWidget(), configure);
+    mRecords.push_back(Recognition(QStringLiteral("c"), QStringLiteral("Gamma")));
+    mForm->RepaintReplicators();
+    EXPECT_EQ(QApplication::focusWidget(), configure);
+    mForm->IntegrationStateChanged(a);
+    EXPECT_EQ(QApplication::focusWidget(), configure);
+
+    // A rebuilt menu hands the focus of an entry on to the new entry of the same item.
+    entryOf(QStringLiteral("b"))->setFocus();
+    mRecords.push_back(Recognition(QStringLiteral("d"), QStringLiteral("Delta")));
+    mForm->RepaintReplicators();
+    EXPECT_EQ(QApplication::focusWidget(), entryOf(QStringLiteral("b")));
+    EXPECT_EQ(mForm->SelectedReplicatorId(), a);
+
+    // Selecting another recognition moves the focus to its entry.
+    configure->setFocus();
+    mForm->SelectReplicator(QStringLiteral("c"), -1);
+    EXPECT_EQ(QApplication::focusWidget(), entryOf(QStringLiteral("c")));
+}
+
 // ---- Events ------------------------------------------------------------------------------------------------
 
 TEST_F(ConfigurationFormTest, ActionsFireTheirEventsWithTheSelection) {
