@@ -12,6 +12,7 @@
 #include "Unit_SystemHelpers.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QGuiApplication>
 #include <QThread>
 #include <QUrl>
@@ -34,6 +35,11 @@ QString ReplicatorSortKey(const TQuorvane2014CommunicationEventReplicatorInfoRec
         if (character >= u'A' && character <= u'Z')
             character = QChar(character.unicode() + (u'a' - u'A'));
     return key;
+}
+
+// What makes a held record the same as one of a new list: id, name and enabled state.
+QString SameRecordKey(const TQuorvane2014CommunicationEventReplicatorInfoRecord& aRecord) {
+    return aRecord.ReplicatorId + QChar(0) + aRecord.ApplicationName + QChar(0) + (aRecord.Enabled ? u'1' : u'0');
 }
 
 bool SameScriptNamesAndStates(const TQuorvane2014CommunicationReplicatorScriptRecordArray& aA,
@@ -84,10 +90,9 @@ QString TQuorvaneConfiguration2014::UserQuery() const {
 
 TQuorvane2014CommunicationEventReplicatorInfoRecord
 TQuorvaneConfiguration2014::GetReplicatorInfoRecord(const QString& aReplicatorId) const {
-    const auto found = std::find_if(mReplicatorList.begin(), mReplicatorList.end(),
-                                    [&](const auto& aRecord) { return aRecord.ReplicatorId == aReplicatorId; });
-    if (found != mReplicatorList.end())
-        return *found;
+    const auto found = mReplicatorIndex.constFind(aReplicatorId);
+    if (found != mReplicatorIndex.cend())
+        return mReplicatorList[found.value()];
     TQuorvane2014CommunicationEventReplicatorInfoRecord record;
     InitReplicatorInfoRecord(record);
     return record;
@@ -98,13 +103,19 @@ void TQuorvaneConfiguration2014::ApplyReplicatorList(
     mSelvorTimeDifference = LocalUtcOffset();
     const auto& records = aResult.InfoRecords;
     bool changed = records.size() != mReplicatorList.size();
-    for (auto held = mReplicatorList.begin(); !changed && held != mReplicatorList.end(); ++held) {
-        const auto same = std::find_if(records.begin(), records.end(), [&](const auto& aRecord) {
-            return aRecord.ReplicatorId == held->ReplicatorId && aRecord.ApplicationName == held->ApplicationName &&
-                   aRecord.Enabled == held->Enabled;
-        });
-        changed = same == records.end() ||
-                  (held->ReplicatorId == cDefaultScriptsId && !SameScriptNamesAndStates(held->Scripts, same->Scripts));
+    if (!changed) {
+        // Each held record is looked for by id, name and enabled state; the first such record of the answer counts.
+        QHash<QString, std::size_t> answered;
+        answered.reserve(static_cast<qsizetype>(records.size()));
+        // Backwards, so that the first of equal records is the one kept.
+        for (std::size_t index = records.size(); index-- > 0;)
+            answered.insert(SameRecordKey(records[index]), index);
+        for (auto held = mReplicatorList.begin(); !changed && held != mReplicatorList.end(); ++held) {
+            const auto same = answered.constFind(SameRecordKey(*held));
+            changed = same == answered.cend() ||
+                      (held->ReplicatorId == cDefaultScriptsId &&
+                       !SameScriptNamesAndStates(held->Scripts, records[same.value()].Scripts));
+        }
     }
     mReplicatorList = records;
     SortReplicatorList();
@@ -122,10 +133,26 @@ void TQuorvaneConfiguration2014::ApplyReplicatorList(
 }
 
 void TQuorvaneConfiguration2014::SortReplicatorList() {
-    for (std::size_t i = 0; i + 1 < mReplicatorList.size(); ++i)
-        for (std::size_t j = i + 1; j < mReplicatorList.size(); ++j)
-            if (ReplicatorSortKey(mReplicatorList[i]) > ReplicatorSortKey(mReplicatorList[j]))
-                std::swap(mReplicatorList[i], mReplicatorList[j]);
+    // By the key computed once per record; records with the same key keep the order of the answer.
+    std::vector<std::pair<QString, std::size_t>> order;
+    order.reserve(mReplicatorList.size());
+    for (std::size_t index = 0; index < mReplicatorList.size(); ++index)
+        order.emplace_back(ReplicatorSortKey(mReplicatorList[index]), index);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& aA, const auto& aB) { return aA.first < aB.first; });
+    std::vector<TQuorvane2014CommunicationEventReplicatorInfoRecord> sorted;
+    sorted.reserve(mReplicatorList.size());
+    for (const auto& [key, index] : order)
+        sorted.push_back(std::move(mReplicatorList[index]));
+    mReplicatorList = std::move(sorted);
+    IndexReplicatorList();
+}
+
+void TQuorvaneConfiguration2014::IndexReplicatorList() {
+    mReplicatorIndex.clear();
+    mReplicatorIndex.reserve(static_cast<qsizetype>(mReplicatorList.size()));
+    for (std::size_t index = mReplicatorList.size(); index-- > 0;)
+        mReplicatorIndex.insert(mReplicatorList[index].ReplicatorId, index);
 }
 
 void TQuorvaneConfiguration2014::RequestReplicatorList() {
@@ -305,12 +332,13 @@ void TQuorvaneConfiguration2014::StoreLocalDatasourceSettings(
 }
 
 void TQuorvaneConfiguration2014::MergeLocalDatasourceSettings() {
-    for (auto held = mZARNLocalDatasourceSettings.cbegin(); held != mZARNLocalDatasourceSettings.cend(); ++held)
-        for (auto& record : mReplicatorList)
-            if (record.ReplicatorId == held.key() &&
-                GetIdentifierValue(record.DatasourceSettings, QStringLiteral("Source"), QVariant()).toString() ==
-                    QStringLiteral("Local"))
-                record.DatasourceSettings = IdentifierValueArrayFromJson(held.value().toUtf8());
+    for (auto& record : mReplicatorList) {
+        const auto held = mZARNLocalDatasourceSettings.constFind(record.ReplicatorId);
+        if (held != mZARNLocalDatasourceSettings.cend() &&
+            GetIdentifierValue(record.DatasourceSettings, QStringLiteral("Source"), QVariant()).toString() ==
+                QStringLiteral("Local"))
+            record.DatasourceSettings = IdentifierValueArrayFromJson(held.value().toUtf8());
+    }
 }
 
 void TQuorvaneConfiguration2014::WizardFormWizardFinished(

@@ -190,6 +190,7 @@ void TQuorvaneConfiguration2014::SignOut() {
 void TQuorvaneConfiguration2014::ForgetTenantData() {
     // The next user may belong to another tenant: nothing of this one may be shown to them.
     mReplicatorList.clear();
+    mReplicatorIndex.clear();
     mZARNLocalDatasourceSettings.clear();
     mSelvorState = eSelvorStateNeverOk;
     mSelvorAsyncErrorCounter = 0;

@@ -247,6 +247,7 @@ TQuorvaneConfiguration2014::~TQuorvaneConfiguration2014() {
     mConfigurationForm->SetMessageHandler(nullptr);
     mMessageHandler.reset();
     mReplicatorList.clear();
+    mReplicatorIndex.clear();
     mTranslator.reset();
     mWizardForm.reset();
     mSplashForm.reset();

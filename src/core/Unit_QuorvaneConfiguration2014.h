@@ -4,6 +4,7 @@
 #include "Unit_QuorvaneConfiguration2014Parts.h"
 #include "Unit_QuorvaneConfiguration2014Support.h"
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 
@@ -78,6 +79,8 @@ private:
     // applied when the reply is no list.
     bool ApplyReplicatorListReply(const QString& aReply, bool aCreated);
     void SortReplicatorList();
+    // Rebuilds the id lookup of the held list (the first record of an id counts).
+    void IndexReplicatorList();
     void RequestReplicatorList();
     void RequestReplicatorListAsync();
     void ReplicatorListAnswered(const QString& aResponse);
@@ -145,6 +148,7 @@ private:
     QString mSignInPassword;
     TQuorvane2014CommunicationEventGetTokenResultRecord mSignInResultRecord;
     std::vector<TQuorvane2014CommunicationEventReplicatorInfoRecord> mReplicatorList;
+    QHash<QString, std::size_t> mReplicatorIndex;
     double mSelvorTimeDifference = 0;
     int mSelvorAsyncErrorCounter = 0;
     TSelvorStateEnum mSelvorState = eSelvorStateNeverOk;
