@@ -36,21 +36,38 @@ QString MasterKeyPath(TScope aScope) {
     return base + QStringLiteral("/quorvane/protection/user.key");
 }
 
-// A key that others could read or replace protects nothing, so such a file is refused.
-bool ReadMasterKey(const QString& aPath, QByteArray& aKey) {
-    const TFileDescriptor fd(::open(QFile::encodeName(aPath).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+// Only its owner, root or the reading account, can have written a key in a folder that only that owner can change.
+bool IsOwnersAlone(const struct stat& aKey, const struct stat& aFolder) {
+    return (aKey.st_uid == 0 || aKey.st_uid == ::geteuid()) && (aFolder.st_uid == 0 || aFolder.st_uid == aKey.st_uid) &&
+           (aKey.st_mode & (S_IWGRP | S_IWOTH)) == 0 && (aFolder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// A key that others could replace protects nothing, and neither does a user key that others could read: such a file is
+// refused. The machine key is readable by every account of the machine, as the system's machine scope is.
+bool ReadMasterKey(const QString& aPath, TScope aScope, QByteArray& aKey) {
+    const QFileInfo path(aPath);
+    const TFileDescriptor folder(
+        ::open(QFile::encodeName(path.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const TFileDescriptor fd(folder.IsOpen() ? ::openat(folder.Get(), QFile::encodeName(path.fileName()).constData(),
+                                                        O_RDONLY | O_CLOEXEC | O_NOFOLLOW)
+                                             : -1);
     struct stat status {};
-    if (!fd.IsOpen() || ::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode) || (status.st_mode & 077) != 0 ||
-        status.st_size != cKeySize)
+    struct stat folderStatus {};
+    if (!fd.IsOpen() || ::fstat(fd.Get(), &status) != 0 || ::fstat(folder.Get(), &folderStatus) != 0 ||
+        !S_ISREG(status.st_mode) || status.st_size != cKeySize)
+        return false;
+    if (aScope == eScopeUser ? (status.st_mode & 077) != 0 : !IsOwnersAlone(status, folderStatus))
         return false;
     return ReadToEnd(fd.Get(), cKeySize, aKey) && aKey.size() == cKeySize;
 }
 
 // Writes a new random key under a temporary name and links it into place, so that two processes creating the key
-// at once agree on one of them.
-bool CreateMasterKey(const QString& aPath) {
+// at once agree on one of them. A folder made for it is closed to others (user) or open to reading (machine).
+bool CreateMasterKey(const QString& aPath, TScope aScope) {
     const QString directory = QFileInfo(aPath).absolutePath();
-    if (!QDir().mkpath(directory))
+    const bool existed = QFileInfo::exists(directory);
+    if (!QDir().mkpath(directory) ||
+        (!existed && ::chmod(QFile::encodeName(directory).constData(), aScope == eScopeUser ? 0700 : 0755) != 0))
         return false;
     QByteArray temporary = QFile::encodeName(directory + QStringLiteral("/.key-XXXXXX"));
     const TFileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
@@ -58,7 +75,8 @@ bool CreateMasterKey(const QString& aPath) {
         return false;
     QByteArray key(cKeySize, '\0');
     const bool written = RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), cKeySize) == 1 &&
-                         ::fchmod(fd.Get(), 0600) == 0 && WriteAll(fd.Get(), key) && ::fsync(fd.Get()) == 0;
+                         ::fchmod(fd.Get(), aScope == eScopeUser ? 0600 : 0644) == 0 && WriteAll(fd.Get(), key) &&
+                         ::fsync(fd.Get()) == 0;
     const bool linked =
         written && (::link(temporary.constData(), QFile::encodeName(aPath).constData()) == 0 || errno == EEXIST);
     ::unlink(temporary.constData());
@@ -102,7 +120,8 @@ bool CryptProtectData(const QByteArray& aData, const QByteArray& aEntropy, quint
     const TScope scope = (aFlags & CRYPTPROTECT_LOCAL_MACHINE) != 0 ? eScopeMachine : eScopeUser;
     const QString keyPath = MasterKeyPath(scope);
     QByteArray master, key;
-    if (!ReadMasterKey(keyPath, master) && !(CreateMasterKey(keyPath) && ReadMasterKey(keyPath, master)))
+    if (!ReadMasterKey(keyPath, scope, master) &&
+        !(CreateMasterKey(keyPath, scope) && ReadMasterKey(keyPath, scope, master)))
         return false;
     if (!DeriveKey(master, aEntropy, scope, key))
         return false;
@@ -134,7 +153,7 @@ bool CryptUnprotectData(const QByteArray& aBlob, const QByteArray& aEntropy, QBy
         return false;
     const auto scope = static_cast<TScope>(aBlob[1]);
     QByteArray master, key;
-    if (!ReadMasterKey(MasterKeyPath(scope), master) || !DeriveKey(master, aEntropy, scope, key))
+    if (!ReadMasterKey(MasterKeyPath(scope), scope, master) || !DeriveKey(master, aEntropy, scope, key))
         return false;
 
     const unsigned char* in = Bytes(aBlob);

@@ -4,8 +4,10 @@
 #include <QtGlobal>
 
 // Stand-in for the system's data protection: AES-256-GCM under a key derived (HKDF-SHA256) from a random master key
-// of the scope, salted with the entropy. The user scope's master key lives under $XDG_DATA_HOME, the machine scope's
-// in the directory that the installation settings name; both in files only their owner can read.
+// of the scope, salted with the entropy. The user scope's master key lives under $XDG_DATA_HOME in a file only its
+// owner can read. The machine scope's lives in the directory that the installation settings name and, as on the
+// system, every local account can read it; it counts only when nobody but its owner (root or the reading account)
+// can change the file or its directory.
 
 // Flag of the protect call: the machine scope instead of the user scope.
 constexpr quint32 CRYPTPROTECT_LOCAL_MACHINE = 0x4;
