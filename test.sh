@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, then every fuzz target
-# for FUZZ_SECONDS (default 30) each, then the benchmarks once from a release build.
+# for FUZZ_SECONDS (default 30) each, then the benchmarks once from a release build (with the test cloud they use).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
@@ -37,6 +37,7 @@ cmake --build build-release -j "$jobs"
 for bench in build-release/bench/bench_*; do
     [ -f "$bench" ] && [ -x "$bench" ] || continue
     echo "== $(basename "$bench")"
-    "$bench" --benchmark_min_time=0.2
+    # Some benchmarks start the tool, which shows windows: they run under an X server of their own.
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" --benchmark_min_time=0.2
 done
 echo "All tests passed."

@@ -3,10 +3,10 @@
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev clang-format
-    qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev rapidjson-dev zlib1g-dev libssl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl1-mesa-dev rapidjson-dev zlib1g-dev libssl-dev
     libcurl4-openssl-dev libcpp-httplib-dev
     libgtest-dev libgmock-dev libbenchmark-dev libphonenumber-dev
-    xvfb xauth
+    xvfb xauth libxcb1-dev
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,104 @@
+// An idle tool: signed in to the test cloud with its demo account and left alone. After 10 s to settle, 60 s of
+// polls, ticks and log uploads are measured: the CPU time used, as a percentage of one core, and how much the
+// resident memory grew.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr int cSettleSeconds = 10;
+constexpr int cMeasureSeconds = 60;
+
+// User and system CPU time of aProcessId, in seconds.
+double CpuSeconds(qint64 aProcessId) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(aProcessId));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The fields after the command name, which may hold blanks itself, start after its closing parenthesis.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Resident memory of aProcessId, in KiB.
+qint64 ResidentKiB(qint64 aProcessId) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(aProcessId));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    QTemporaryDir home;
+    for (const char* folder : {"config", "data", "runtime", "cache"})
+        QDir(home.path()).mkpath(QString::fromLatin1(folder));
+    QFile::setPermissions(home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    environment.insert("XDG_DATA_HOME", home.filePath("data"));
+    environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+    environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    const QString settings = home.filePath("quorvane.ini");
+    environment.insert("QUORVANE_CONFIG", settings);
+
+    QProcess cloud;
+    cloud.setProcessEnvironment(environment);
+    cloud.start(QStringLiteral(QRV_TEST_CLOUD_PATH),
+                {"--settings-from", QFileInfo(QStringLiteral(QRV_TOOL_PATH)).absolutePath() + "/quorvane.ini",
+                 "--settings-out", settings});
+    QStringList lines;
+    while (lines.size() < 3 && cloud.waitForReadyRead(10000))
+        while (cloud.canReadLine())
+            lines << QString::fromUtf8(cloud.readLine()).trimmed();
+    if (lines.size() < 3) {
+        std::printf("bench_Idle: the test cloud did not start\n");
+        return 1;
+    }
+    const QString username = lines[1].section(u':', 1).trimmed();
+    const QString password = lines[2].section(u':', 1).trimmed();
+
+    QProcess tool;
+    tool.setProcessEnvironment(environment);
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(QStringLiteral(QRV_TOOL_PATH), {"username=" + username, "password=" + password});
+    if (!tool.waitForStarted()) {
+        std::printf("bench_Idle: the tool did not start\n");
+        return 1;
+    }
+    QThread::sleep(cSettleSeconds);
+    const double cpuBefore = CpuSeconds(tool.processId());
+    const qint64 residentBefore = ResidentKiB(tool.processId());
+    QThread::sleep(cMeasureSeconds);
+    const double cpuAfter = CpuSeconds(tool.processId());
+    const qint64 residentAfter = ResidentKiB(tool.processId());
+    tool.terminate();
+    tool.waitForFinished(10000);
+    cloud.terminate();
+    cloud.waitForFinished(10000);
+    if (cpuBefore < 0 || cpuAfter < 0 || residentBefore < 0 || residentAfter < 0) {
+        std::printf("bench_Idle: the tool ended early\n");
+        return 1;
+    }
+    std::printf("bench_Idle: %.3f%% of one core over %d s signed in and idle (aim: under 0.1%%), resident memory "
+                "grew by %lld KiB (aim: under 1024)\n",
+                (cpuAfter - cpuBefore) / cMeasureSeconds * 100, cMeasureSeconds,
+                static_cast<long long>(residentAfter - residentBefore));
+    return 0;
+}
