@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Development signing. Makes, once per machine and never in the repository, a development CA and the signer
 # "Quorvane (Fendrix BV)"; signs FILE into FILE.p7s (detached CMS, DER); writes the development settings file INI,
-# which trusts that CA besides the system's CAs.
+# which trusts that CA for code signatures only: HTTPS peers keep the system's CAs.
 # Usage: tools/dev-signing.sh FILE INI
 # The keys live in $QUORVANE_DEV_SIGNING_DIR, by default $XDG_DATA_HOME/quorvane-dev-signing.
 set -euo pipefail
@@ -10,7 +10,6 @@ file=$1
 ini=$2
 data=${XDG_DATA_HOME:-$HOME/.local/share}
 dir=${QUORVANE_DEV_SIGNING_DIR:-$data/quorvane-dev-signing}
-system_bundle=/etc/ssl/certs/ca-certificates.crt
 
 mkdir -p "$dir"
 chmod 700 "$dir"
@@ -52,11 +51,6 @@ EXT
 }
 [ -s "$dir/signer.pem" ] && [ -s "$dir/signer.key" ] && [ -s "$dir/ca.pem" ] || make_keys
 
-# The development bundle: the system's CAs, so the real cloud stays reachable, and the development CA.
-bundle=$dir/trusted-ca-bundle.pem
-{ [ -r "$system_bundle" ] && cat "$system_bundle"; cat "$dir/ca.pem"; } >"$bundle.new"
-mv "$bundle.new" "$bundle"
-
 openssl cms -sign -binary -md sha256 -in "$file" -signer "$dir/signer.pem" -inkey "$dir/signer.key" \
     -outform DER -out "$file.p7s.new"
 mv "$file.p7s.new" "$file.p7s"
@@ -65,8 +59,8 @@ quote() { local text=${1//\\/\\\\}; printf '"%s"' "${text//\"/\\\"}"; }
 mkdir -p "$data/quorvane-dev/machine-keys"
 cat >"$ini.new" <<INI
 ; Development settings written by tools/dev-signing.sh for this machine.
-[Tls]
-TrustedCaBundle=$(quote "$bundle")
+[CodeSigning]
+TrustedCaBundle=$(quote "$dir/ca.pem")
 
 [Protection]
 MachineKeyDirectory=$(quote "$data/quorvane-dev/machine-keys")

@@ -5,7 +5,7 @@
 
 // Stand-in for the system's code signature check: a file FILE is signed by the detached CMS signature FILE.p7s
 // (DER). A signature is trusted when it covers exactly the file's bytes, has exactly one signer, and the signer's
-// certificate allows code signing and chains to a certificate of the trusted CA bundle.
+// certificate allows code signing and chains to a certificate of the given code-signing CA bundle.
 struct TCodeSignature {
     bool Trusted = false;
     // Common name of the signer's certificate; empty unless the signature is trusted.

@@ -9,6 +9,7 @@
 namespace {
 
 const QString cDefaultTrustedCaBundle = QStringLiteral("/etc/ssl/certs/ca-certificates.crt");
+const QString cDefaultCodeSigningTrustedCaBundle = QStringLiteral("/etc/quorvane/code-signing-ca.pem");
 const QByteArray cDefaultProtectionEntropy = QByteArrayLiteral("\x3A\x7C\x94\xE2\x5B\x16\xC8\x4F");
 const QString cDefaultMachineKeyDirectory = QStringLiteral("/var/lib/quorvane/protection");
 const QString cDefaultBrandingHashPhrase = QStringLiteral("Branding settings of this tool are sealed with this line.");
@@ -181,6 +182,8 @@ TInstallationSettings ReadInstallationSettings(const QString& aPath) {
 TInstallationSettings ReadInstallationSettings(const TSettingsFile& aFile) {
     TInstallationSettings settings;
     settings.TrustedCaBundle = aFile.Text(QStringLiteral("Tls/TrustedCaBundle"), cDefaultTrustedCaBundle);
+    settings.CodeSigningTrustedCaBundle =
+        aFile.Text(QStringLiteral("CodeSigning/TrustedCaBundle"), cDefaultCodeSigningTrustedCaBundle);
     settings.ProtectionEntropy = aFile.Contains(QStringLiteral("Protection/Entropy"))
                                      ? EntropyFromText(aFile.Text(QStringLiteral("Protection/Entropy")))
                                      : cDefaultProtectionEntropy;

@@ -28,8 +28,12 @@ private:
 // The settings of one installation, from the file quorvane.ini beside the program (or the file that the environment
 // variable QUORVANE_CONFIG names). Every entry has its default when the file or the entry is missing.
 struct TInstallationSettings {
-    // [Tls] TrustedCaBundle: PEM file of the certificates trusted for HTTPS peers and for code signatures.
+    // [Tls] TrustedCaBundle: PEM file of the certificates trusted for HTTPS peers, and only for them.
     QString TrustedCaBundle;
+    // [CodeSigning] TrustedCaBundle: PEM file of the certificates trusted to vouch for signers of code that the tool
+    // loads or hands secrets to; kept apart from the TLS bundle, so that no web CA can sign code and the code-signing
+    // CA cannot vouch for a server.
+    QString CodeSigningTrustedCaBundle;
     // [Protection] Entropy: the fixed entropy of protected texts, as hexadecimal digits.
     QByteArray ProtectionEntropy;
     // [Protection] MachineKeyDirectory: where the master key of machine-scope protection lives.

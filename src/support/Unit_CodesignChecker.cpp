@@ -9,7 +9,7 @@ const QString SIGNER_NAME_OSTREL = QStringLiteral("Ostrel Communications B.V.");
 namespace {
 
 TCodeSignature CheckFile(const QString& aPath, QByteArray& aContent) {
-    return ReadSignedFile(aPath, InstallationSettings().TrustedCaBundle, aContent);
+    return ReadSignedFile(aPath, InstallationSettings().CodeSigningTrustedCaBundle, aContent);
 }
 
 } // namespace

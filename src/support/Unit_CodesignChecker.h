@@ -9,7 +9,8 @@ extern const QString SIGNER_NAME_OSTREL;
 
 bool IsAcceptedSignerName(const QString& aName);
 
-// True when aPath carries a trusted signature (FILE.p7s) under the CA bundle of the installation settings.
+// True when aPath carries a trusted signature (FILE.p7s) under the code-signing CA bundle of the installation settings
+// (never the TLS bundle).
 bool IsFileSignatureTrusted(const QString& aPath);
 
 // The common name of the one certificate that signed aPath; empty when the file is not trusted or anything fails.

@@ -30,7 +30,7 @@ protected:
         const QString toolSettings = QFileInfo(QStringLiteral(QRV_TOOL_PATH)).absolutePath() + "/quorvane.ini";
         WriteToolSettings(TTestInstallation::Get().Folder() + "/quorvane.ini", mSettingsPath,
                           TrustedBundleOf(toolSettings) + TTestInstallation::Get().Ca().Identity().CertificatePem(),
-                          mCloud.SignInApi());
+                          mCloud.SignInApi(), CodeSigningBundleOf(toolSettings));
         QSettings(mSettingsPath, QSettings::IniFormat).setValue("Pipes/Directory", mFolder.path());
     }
 

@@ -1,5 +1,7 @@
 #include "TestCloud.h"
 
+#include "Unit_InstallationSettings.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -501,8 +503,9 @@ std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QSt
 }
 
 void WriteToolSettings(const QString& aBasePath, const QString& aOutPath, const QByteArray& aTrustedPem,
-                       const QString& aSignInApi) {
-    const QString bundlePath = QFileInfo(aOutPath).absolutePath() + QStringLiteral("/trusted-ca-bundle.pem");
+                       const QString& aSignInApi, const QByteArray& aCodeSigningPem) {
+    const QString folder = QFileInfo(aOutPath).absolutePath();
+    const QString bundlePath = folder + QStringLiteral("/trusted-ca-bundle.pem");
     WriteTestFile(bundlePath, aTrustedPem);
     const QSettings base(aBasePath, QSettings::IniFormat);
     QFile::remove(aOutPath);
@@ -510,16 +513,30 @@ void WriteToolSettings(const QString& aBasePath, const QString& aOutPath, const 
     for (const QString& key : base.allKeys())
         settings.setValue(key, base.value(key));
     settings.setValue(QStringLiteral("Tls/TrustedCaBundle"), bundlePath);
+    if (!aCodeSigningPem.isEmpty()) {
+        const QString codeSigningPath = folder + QStringLiteral("/code-signing-ca-bundle.pem");
+        WriteTestFile(codeSigningPath, aCodeSigningPem);
+        settings.setValue(QStringLiteral("CodeSigning/TrustedCaBundle"), codeSigningPath);
+    }
     settings.setValue(QStringLiteral("Cloud/SignInApi"), aSignInApi);
     settings.sync();
     if (settings.status() != QSettings::NoError)
         throw std::runtime_error("test cloud: the tool's settings file cannot be written");
 }
 
-QByteArray TrustedBundleOf(const QString& aSettingsPath) {
-    const QSettings settings(aSettingsPath, QSettings::IniFormat);
-    QFile bundle(
-        settings.value(QStringLiteral("Tls/TrustedCaBundle"), QStringLiteral("/etc/ssl/certs/ca-certificates.crt"))
-            .toString());
+namespace {
+
+QByteArray BundleFile(const QString& aPath) {
+    QFile bundle(aPath);
     return bundle.open(QIODevice::ReadOnly) ? bundle.readAll() + '\n' : QByteArray();
+}
+
+} // namespace
+
+QByteArray TrustedBundleOf(const QString& aSettingsPath) {
+    return BundleFile(ReadInstallationSettings(aSettingsPath).TrustedCaBundle);
+}
+
+QByteArray CodeSigningBundleOf(const QString& aSettingsPath) {
+    return BundleFile(ReadInstallationSettings(aSettingsPath).CodeSigningTrustedCaBundle);
 }

@@ -105,8 +105,11 @@ private:
 std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QString& aThisUser);
 
 // Writes the tool a settings file at aOutPath: the entries of the settings file aBasePath, with the sign-in API at
-// aSignInApi and trusting exactly the certificates of aTrustedPem, which goes into a bundle file beside it.
+// aSignInApi and trusting exactly the certificates of aTrustedPem for HTTPS peers, which goes into a bundle file
+// beside it; likewise for code signatures when aCodeSigningPem is given, else the base's code-signing bundle stays.
 void WriteToolSettings(const QString& aBasePath, const QString& aOutPath, const QByteArray& aTrustedPem,
-                       const QString& aSignInApi);
-// The certificates that the settings file aPath trusts; empty when there are none to read.
+                       const QString& aSignInApi, const QByteArray& aCodeSigningPem = QByteArray());
+// The certificates that the settings file aPath trusts for HTTPS peers; empty when there are none to read.
 QByteArray TrustedBundleOf(const QString& aSettingsPath);
+// The certificates that the settings file aPath trusts for code signatures; empty when there are none to read.
+QByteArray CodeSigningBundleOf(const QString& aSettingsPath);

@@ -19,11 +19,15 @@ QTemporaryDir& InstallationFolder() {
 
 TTestInstallation::TTestInstallation()
     : mFolder(InstallationFolder().path()), mCaBundlePath(mFolder + QStringLiteral("/trusted-ca.pem")),
-      mCa(QStringLiteral("Quorvane Test CA")), mSigner(mCa.IssueCodeSigner(QStringLiteral("Quorvane (Fendrix BV)"))),
+      mCodeSigningCaBundlePath(mFolder + QStringLiteral("/code-signing-ca.pem")), mCa(QStringLiteral("Quorvane Test CA")),
+      mTlsOnlyCa(QStringLiteral("Quorvane Test Web CA")),
+      mSigner(mCa.IssueCodeSigner(QStringLiteral("Quorvane (Fendrix BV)"))),
       mServer(mCa.IssueServer(QStringLiteral("127.0.0.1"))) {
-    WriteTestFile(mCaBundlePath, mCa.Identity().CertificatePem());
+    WriteTestFile(mCaBundlePath, mCa.Identity().CertificatePem() + mTlsOnlyCa.Identity().CertificatePem());
+    WriteTestFile(mCodeSigningCaBundlePath, mCa.Identity().CertificatePem());
     const QString settingsPath = mFolder + QStringLiteral("/quorvane.ini");
     WriteTestFile(settingsPath, "[Tls]\nTrustedCaBundle=\"" + mCaBundlePath.toUtf8() +
+                                    "\"\n[CodeSigning]\nTrustedCaBundle=\"" + mCodeSigningCaBundlePath.toUtf8() +
                                     "\"\n[Protection]\nMachineKeyDirectory=\"" + mFolder.toUtf8() +
                                     "/machine-keys\"\n");
     QDir(mFolder).mkpath(QStringLiteral("data"));

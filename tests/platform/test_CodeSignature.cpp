@@ -18,7 +18,7 @@ protected:
 
 TEST_F(CodeSignatureTest, TrustedSignatureGivesTheSignerName) {
     const TCodeSignature signature = VerifyDetachedSignature(cContent, Installation().Signer().SignDetached(cContent),
-                                                             Installation().CaBundlePath());
+                                                             Installation().CodeSigningCaBundlePath());
     EXPECT_TRUE(signature.Trusted);
     EXPECT_EQ(signature.SignerName, QStringLiteral("Quorvane (Fendrix BV)"));
 }
@@ -36,17 +36,17 @@ TEST_F(CodeSignatureTest, UntrustedSignaturesGiveNoName) {
         QByteArray Signature;
         QString Bundle;
     } cases[] = {
-        {"content changed after signing", changed, good, Installation().CaBundlePath()},
-        {"content cut short", cContent.left(10), good, Installation().CaBundlePath()},
+        {"content changed after signing", changed, good, Installation().CodeSigningCaBundlePath()},
+        {"content cut short", cContent.left(10), good, Installation().CodeSigningCaBundlePath()},
         {"signer of a CA that is not trusted", cContent, foreignSigner.SignDetached(cContent),
-         Installation().CaBundlePath()},
+         Installation().CodeSigningCaBundlePath()},
         {"certificate not made for code signing", cContent, Installation().Server().SignDetached(cContent),
-         Installation().CaBundlePath()},
+         Installation().CodeSigningCaBundlePath()},
         {"two signers", cContent, SignDetachedByAll(cContent, {&Installation().Signer(), &secondSigner}),
-         Installation().CaBundlePath()},
-        {"signature that is no CMS", cContent, QByteArrayLiteral("not a signature"), Installation().CaBundlePath()},
-        {"empty signature", cContent, QByteArray(), Installation().CaBundlePath()},
-        {"signature with trailing bytes", cContent, good + "x", Installation().CaBundlePath()},
+         Installation().CodeSigningCaBundlePath()},
+        {"signature that is no CMS", cContent, QByteArrayLiteral("not a signature"), Installation().CodeSigningCaBundlePath()},
+        {"empty signature", cContent, QByteArray(), Installation().CodeSigningCaBundlePath()},
+        {"signature with trailing bytes", cContent, good + "x", Installation().CodeSigningCaBundlePath()},
         {"missing CA bundle", cContent, good, Installation().Folder() + QStringLiteral("/none.pem")},
     };
     for (const auto& testCase : cases) {
@@ -61,18 +61,18 @@ TEST_F(CodeSignatureTest, SignedFileGivesTheBytesThatWereChecked) {
     const QString path = folder.filePath(QStringLiteral("library.so"));
     WriteTestFile(path, cContent);
     QByteArray content = "stale";
-    EXPECT_FALSE(ReadSignedFile(path, Installation().CaBundlePath(), content).Trusted) << "no signature file yet";
+    EXPECT_FALSE(ReadSignedFile(path, Installation().CodeSigningCaBundlePath(), content).Trusted) << "no signature file yet";
     EXPECT_TRUE(content.isEmpty());
 
     Installation().Signer().SignFile(path);
-    const TCodeSignature signature = ReadSignedFile(path, Installation().CaBundlePath(), content);
+    const TCodeSignature signature = ReadSignedFile(path, Installation().CodeSigningCaBundlePath(), content);
     EXPECT_TRUE(signature.Trusted);
     EXPECT_EQ(signature.SignerName, QStringLiteral("Quorvane (Fendrix BV)"));
     EXPECT_EQ(content, cContent);
 
     EXPECT_FALSE(
-        ReadSignedFile(folder.filePath(QStringLiteral("missing.so")), Installation().CaBundlePath(), content).Trusted);
-    EXPECT_FALSE(ReadSignedFile(folder.path(), Installation().CaBundlePath(), content).Trusted) << "a folder";
+        ReadSignedFile(folder.filePath(QStringLiteral("missing.so")), Installation().CodeSigningCaBundlePath(), content).Trusted);
+    EXPECT_FALSE(ReadSignedFile(folder.path(), Installation().CodeSigningCaBundlePath(), content).Trusted) << "a folder";
 }
 
 } // namespace

@@ -28,6 +28,7 @@ TEST_F(InstallationSettingsTest, MissingFileOrEntriesGiveTheDefaults) {
     for (const TInstallationSettings& settings :
          {ReadInstallationSettings(mFolder.filePath(QStringLiteral("none.ini"))), Read("[Tls]\n[Other]\nKey=1\n")}) {
         EXPECT_EQ(settings.TrustedCaBundle, QStringLiteral("/etc/ssl/certs/ca-certificates.crt"));
+        EXPECT_EQ(settings.CodeSigningTrustedCaBundle, QStringLiteral("/etc/quorvane/code-signing-ca.pem"));
         EXPECT_EQ(settings.ProtectionEntropy, QByteArray::fromHex("3A7C94E25B16C84F"));
         EXPECT_EQ(settings.MachineKeyDirectory, QStringLiteral("/var/lib/quorvane/protection"));
     }
@@ -35,8 +36,10 @@ TEST_F(InstallationSettingsTest, MissingFileOrEntriesGiveTheDefaults) {
 
 TEST_F(InstallationSettingsTest, EntriesAreRead) {
     const TInstallationSettings settings = Read("[Tls]\nTrustedCaBundle=\"/opt/ca, with comma.pem\"\n"
+                                                "[CodeSigning]\nTrustedCaBundle=/opt/code-signing.pem\n"
                                                 "[Protection]\nEntropy=00ff10\nMachineKeyDirectory=/srv/keys\n");
     EXPECT_EQ(settings.TrustedCaBundle, QStringLiteral("/opt/ca, with comma.pem"));
+    EXPECT_EQ(settings.CodeSigningTrustedCaBundle, QStringLiteral("/opt/code-signing.pem"));
     EXPECT_EQ(settings.ProtectionEntropy, QByteArray::fromHex("00FF10"));
     EXPECT_EQ(settings.MachineKeyDirectory, QStringLiteral("/srv/keys"));
 }
@@ -50,6 +53,7 @@ TEST_F(InstallationSettingsTest, TextEntriesWithCommasAreReadWhole) {
         std::function<QString()> mRead;
     } entries[] = {
         {"Tls", "TrustedCaBundle", [&] { return ReadInstallationSettings(path).TrustedCaBundle; }},
+        {"CodeSigning", "TrustedCaBundle", [&] { return ReadInstallationSettings(path).CodeSigningTrustedCaBundle; }},
         {"Protection", "MachineKeyDirectory", [&] { return ReadInstallationSettings(path).MachineKeyDirectory; }},
         {"Branding", "HashPhrase", [&] { return ReadInstallationSettings(path).BrandingHashPhrase; }},
         {"Pipes", "Directory", [&] { return ReadStandInSettings(path).PipeDirectory; }},

@@ -7,7 +7,7 @@
 
 namespace {
 
-// Files signed in several ways, checked against the CA bundle that the installation settings name.
+// Files signed in several ways, checked against the code-signing CA bundle that the installation settings name.
 class CodesignCheckerTest : public ::testing::Test {
 protected:
     QString File(const char* aName) {
@@ -24,6 +24,8 @@ TEST_F(CodesignCheckerTest, AcceptsOnlyTrustedFilesOfTheTwoSigners) {
     const TTestIdentity ostrel = mInstallation.Ca().IssueCodeSigner(QStringLiteral("Ostrel Communications B.V."));
     const TTestIdentity other = mInstallation.Ca().IssueCodeSigner(QStringLiteral("Other Signer"));
     const TTestIdentity nearly = mInstallation.Ca().IssueCodeSigner(QStringLiteral("Quorvane (Fendrix BV) "));
+    // An HTTPS CA of the installation vouches for servers, never for code.
+    const TTestIdentity webSigned = mInstallation.TlsOnlyCa().IssueCodeSigner(QStringLiteral("Quorvane (Fendrix BV)"));
     const QString quorvaneFile = File("quorvane");
     mInstallation.Signer().SignFile(quorvaneFile);
     const QString ostrelFile = File("ostrel");
@@ -32,6 +34,8 @@ TEST_F(CodesignCheckerTest, AcceptsOnlyTrustedFilesOfTheTwoSigners) {
     other.SignFile(otherFile);
     const QString nearlyFile = File("nearly");
     nearly.SignFile(nearlyFile);
+    const QString webSignedFile = File("web-signed");
+    webSigned.SignFile(webSignedFile);
     const QString twoSignersFile = File("two");
     WriteTestFile(twoSignersFile + QStringLiteral(".p7s"),
                   SignDetachedByAll("program bytes", {&mInstallation.Signer(), &ostrel}));
@@ -47,6 +51,7 @@ TEST_F(CodesignCheckerTest, AcceptsOnlyTrustedFilesOfTheTwoSigners) {
         {ostrelFile, true, QStringLiteral("Ostrel Communications B.V."), true},
         {otherFile, true, QStringLiteral("Other Signer"), false},
         {nearlyFile, true, QStringLiteral("Quorvane (Fendrix BV) "), false},
+        {webSignedFile, false, QString(), false},
         {twoSignersFile, false, QString(), false},
         {unsignedFile, false, QString(), false},
     };

@@ -310,6 +310,8 @@ TEST_F(HttpsWithCertCheckTest, UntrustedLibraryAnswersInvalidDllAndSendsNothing)
     const TTestCertificateAuthority otherCa(QStringLiteral("Other CA"));
     const TTestIdentity otherSigner = TTestInstallation::Get().Ca().IssueCodeSigner(QStringLiteral("Other Signer"));
     const TTestIdentity foreignSigner = otherCa.IssueCodeSigner(QStringLiteral("Quorvane (Fendrix BV)"));
+    const TTestIdentity webSigner =
+        TTestInstallation::Get().TlsOnlyCa().IssueCodeSigner(QStringLiteral("Quorvane (Fendrix BV)"));
     const struct {
         const char* Case;
         std::function<void(const QString&)> Prepare;
@@ -324,6 +326,7 @@ TEST_F(HttpsWithCertCheckTest, UntrustedLibraryAnswersInvalidDllAndSendsNothing)
          }},
         {"signed by another signer", [&](const QString& aPath) { otherSigner.SignFile(aPath); }},
         {"accepted name from an untrusted CA", [&](const QString& aPath) { foreignSigner.SignFile(aPath); }},
+        {"accepted name from a CA trusted only for HTTPS", [&](const QString& aPath) { webSigner.SignFile(aPath); }},
     };
     for (const auto& testCase : cases) {
         const QString path = CompanionLibraryCopy(QString::fromLatin1(testCase.Case).replace(' ', '-'));
@@ -361,16 +364,19 @@ TEST_F(HttpsWithCertCheckTest, WithoutALibraryBesideTheProgramEveryCallIsInvalid
     EXPECT_TRUE(mCloud.Requests().empty());
 }
 
-// The build signs the library beside the program and writes the settings that trust the development CA.
+// The build signs the library beside the program and writes the settings that trust the development CA for code
+// signatures, and for nothing else.
 TEST(DevelopmentSigningTest, BuiltLibraryIsTrustedByTheDevelopmentSettings) {
     const QString library = QStringLiteral(QRV_KVNET_PATH);
     const TInstallationSettings settings =
         ReadInstallationSettings(QFileInfo(library).absolutePath() + QStringLiteral("/quorvane.ini"));
     QByteArray content;
-    const TCodeSignature signature = ReadSignedFile(library, settings.TrustedCaBundle, content);
-    EXPECT_TRUE(signature.Trusted) << settings.TrustedCaBundle.toStdString();
+    const TCodeSignature signature = ReadSignedFile(library, settings.CodeSigningTrustedCaBundle, content);
+    EXPECT_TRUE(signature.Trusted) << settings.CodeSigningTrustedCaBundle.toStdString();
     EXPECT_TRUE(IsAcceptedSignerName(signature.SignerName)) << signature.SignerName.toStdString();
     EXPECT_EQ(content, ReadTestFile(library));
+    EXPECT_FALSE(ReadSignedFile(library, settings.TrustedCaBundle, content).Trusted)
+        << "the development CA is trusted for HTTPS: " << settings.TrustedCaBundle.toStdString();
 }
 
 } // namespace
