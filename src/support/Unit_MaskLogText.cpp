@@ -5,15 +5,34 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
-// A value's position in the text [mStart, mEnd) that the logged copy shows as the mask.
+// A secret's position in the text [mStart, mEnd) and what the logged copy shows instead.
 struct TMaskSpan {
     qsizetype mStart;
     qsizetype mEnd;
+    QString mReplacement;
 };
+
+// JSON carried in a text value is masked too, to this depth of texts in texts.
+constexpr int cMaxNestedDepth = 8;
+
+// Members, elements and fields whose value is a secret, named without regard to case.
+const QStringList cSecretNames = {"SecurityToken", "SessionCookie", "Password",      "AccessToken",   "RefreshToken",
+                                  "ClientSecret",  "access_token",  "refresh_token", "client_secret", "id_token"};
+
+bool IsSecretName(QStringView aName) {
+    return cSecretNames.contains(aName, Qt::CaseInsensitive);
+}
+
+bool IsName(QStringView aName, QStringView aExpected) {
+    return aName.compare(aExpected, Qt::CaseInsensitive) == 0;
+}
+
+void CollectSecrets(const QString& aText, int aDepth, std::vector<TMaskSpan>& aSpans);
 
 enum class TMaskMode {
     Keep,
@@ -28,7 +47,9 @@ bool IsBlank(QChar aChar) {
 // Scans the JSON text form of one value without building it, so that only the secrets' positions change.
 class TJsonMaskScanner {
 public:
-    TJsonMaskScanner(const QString& aText, std::vector<TMaskSpan>& aSpans) : mText(aText), mSpans(aSpans) {}
+    // aDepth: how many texts hold aText.
+    TJsonMaskScanner(const QString& aText, int aDepth, std::vector<TMaskSpan>& aSpans)
+        : mText(aText), mDepth(aDepth), mSpans(aSpans) {}
 
     // Scans the value that starts at aStart. Returns true with aEnd after the value, or false with aEnd where it
     // stopped being JSON; the secrets found before that point are recorded either way.
@@ -45,8 +66,10 @@ private:
     qsizetype ScalarEnd(qsizetype aPos) const;
     bool ReadMemberName(qsizetype& aPos, QString& aName) const;
     static TMaskMode MemberMode(TMaskMode aObjectMode, const QString& aName);
+    void CollectTextSecrets(qsizetype aStart, qsizetype aEnd);
 
     const QString& mText;
+    int mDepth;
     std::vector<TMaskSpan>& mSpans;
 };
 
@@ -109,14 +132,86 @@ TMaskMode TJsonMaskScanner::MemberMode(TMaskMode aObjectMode, const QString& aNa
     if (aObjectMode == TMaskMode::All)
         return TMaskMode::All;
     if (aObjectMode == TMaskMode::AllButResource)
-        return aName == u"Resource" ? TMaskMode::Keep : TMaskMode::All;
-    static const QStringList secretMembers = {"SecurityToken", "SessionCookie", "Password",  "AccessToken",
-                                              "RefreshToken",  "ClientSecret",  "CSDParams", "DatasourceSettings"};
-    if (secretMembers.contains(aName))
+        return IsName(aName, u"Resource") ? TMaskMode::Keep : TMaskMode::All;
+    if (IsSecretName(aName) || IsName(aName, u"CSDParams") || IsName(aName, u"DatasourceSettings"))
         return TMaskMode::All;
-    if (aName == u"Request")
+    if (IsName(aName, u"Request"))
         return TMaskMode::AllButResource;
     return TMaskMode::Keep;
+}
+
+// The length of the character or escape at aRaw[aPos] of a JSON text between its quotes; 0 for an escape that JSON
+// does not know. aUnit receives the decoded unit.
+qsizetype DecodeAt(QStringView aRaw, qsizetype aPos, QChar& aUnit) {
+    if (aRaw[aPos] != u'\\') {
+        aUnit = aRaw[aPos];
+        return 1;
+    }
+    static const QStringView cCodes = u"\"\\/bfnrt";
+    static const QStringView cCharacters = u"\"\\/\b\f\n\r\t";
+    const qsizetype known = aPos + 1 < aRaw.size() ? cCodes.indexOf(aRaw[aPos + 1]) : -1;
+    if (known >= 0) {
+        aUnit = cCharacters[known];
+        return 2;
+    }
+    bool ok = aPos + 6 <= aRaw.size() && aRaw[aPos + 1] == u'u';
+    const ushort unit = ok ? aRaw.mid(aPos + 2, 4).toUShort(&ok, 16) : 0;
+    aUnit = QChar(unit);
+    return ok ? 6 : 0;
+}
+
+// The JSON text between the quotes, decoded; false when it holds an escape that JSON does not know.
+bool DecodeJsonText(QStringView aRaw, QString& aDecoded) {
+    aDecoded.reserve(aRaw.size());
+    QChar unit;
+    for (qsizetype pos = 0, length; pos < aRaw.size(); pos += length) {
+        if ((length = DecodeAt(aRaw, pos, unit)) == 0)
+            return false;
+        aDecoded += unit;
+    }
+    return true;
+}
+
+// Moves the spans of the decoded text to the raw one, which starts at aOffset of the scanned text.
+void MoveToRawText(QStringView aRaw, qsizetype aOffset, std::vector<TMaskSpan>& aSpans) {
+    std::vector<qsizetype*> positions;
+    for (TMaskSpan& span : aSpans) {
+        positions.push_back(&span.mStart);
+        positions.push_back(&span.mEnd);
+    }
+    std::sort(positions.begin(), positions.end(),
+              [](const qsizetype* aLeft, const qsizetype* aRight) { return *aLeft < *aRight; });
+    qsizetype decoded = 0;
+    qsizetype raw = 0;
+    QChar unit;
+    for (qsizetype* position : positions) {
+        for (; decoded < *position; ++decoded)
+            raw += DecodeAt(aRaw, raw, unit);
+        *position = aOffset + raw;
+    }
+}
+
+// The replacement as it stands inside a JSON text.
+QString EscapedForJsonText(const QString& aText) {
+    QString escaped = aText;
+    return escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+}
+
+// The text value at [aStart, aEnd), quotes included, may carry JSON of its own: its quotes are then escaped.
+void TJsonMaskScanner::CollectTextSecrets(qsizetype aStart, qsizetype aEnd) {
+    const QStringView raw = QStringView(mText).mid(aStart + 1, aEnd - aStart - 2);
+    if (mDepth >= cMaxNestedDepth || !raw.contains(u'\\'))
+        return; // without escapes the text was searched as it stands
+    QString decoded;
+    if (!DecodeJsonText(raw, decoded))
+        return;
+    std::vector<TMaskSpan> inner;
+    CollectSecrets(decoded, mDepth + 1, inner);
+    MoveToRawText(raw, aStart + 1, inner);
+    for (TMaskSpan& span : inner) {
+        span.mReplacement = EscapedForJsonText(span.mReplacement);
+        mSpans.push_back(std::move(span));
+    }
 }
 
 // Iterative, so that deeply nested input cannot exhaust the stack.
@@ -152,7 +247,9 @@ bool TJsonMaskScanner::Scan(qsizetype aStart, qsizetype& aEnd) {
             // An empty text or null hides nothing and is left as it is.
             const QStringView value = QStringView(mText).mid(pos, end - pos);
             if (mode == TMaskMode::All && value != u"\"\"" && value != u"null")
-                mSpans.push_back({pos, end});
+                mSpans.push_back({pos, end, u'"' + LogMaskText + u'"'});
+            else if (first == u'"')
+                CollectTextSecrets(pos, end);
             pos = end;
         }
         // After a complete value: close the containers that end here, then step to the next member or element.
@@ -185,24 +282,31 @@ bool TJsonMaskScanner::Scan(qsizetype aStart, qsizetype& aEnd) {
     }
 }
 
-QString ApplySpans(const QString& aText, const std::vector<TMaskSpan>& aSpans, const QString& aMask) {
+// Overlapping secrets, as a password in a connection string that is a masked value itself, are masked as one.
+QString ApplySpans(const QString& aText, std::vector<TMaskSpan>& aSpans) {
     if (aSpans.empty())
         return aText;
+    std::stable_sort(aSpans.begin(), aSpans.end(),
+                     [](const TMaskSpan& aLeft, const TMaskSpan& aRight) { return aLeft.mStart < aRight.mStart; });
     QString result;
     result.reserve(aText.size());
     qsizetype copied = 0;
-    for (const TMaskSpan& span : aSpans) {
-        result += QStringView(aText).mid(copied, span.mStart - copied);
-        result += aMask;
-        copied = span.mEnd;
+    for (auto span = aSpans.begin(); span != aSpans.end();) {
+        qsizetype end = span->mEnd;
+        auto next = span + 1;
+        for (; next != aSpans.end() && next->mStart < end; ++next)
+            end = std::max(end, next->mEnd);
+        result += QStringView(aText).mid(copied, span->mStart - copied);
+        result += span->mReplacement;
+        copied = end;
+        span = next;
     }
     result += QStringView(aText).mid(copied);
     return result;
 }
 
-QString MaskJsonSecrets(const QString& aText) {
-    std::vector<TMaskSpan> spans;
-    TJsonMaskScanner scanner(aText, spans);
+void CollectJsonSecrets(const QString& aText, int aDepth, std::vector<TMaskSpan>& aSpans) {
+    TJsonMaskScanner scanner(aText, aDepth, aSpans);
     qsizetype pos = 0;
     while (pos < aText.size()) {
         if (aText[pos] != u'{' && aText[pos] != u'[') {
@@ -214,7 +318,6 @@ QString MaskJsonSecrets(const QString& aText) {
         // A failed value resumes where it stopped: what lay before was scanned already.
         pos = std::max(end, pos + 1);
     }
-    return ApplySpans(aText, spans, u'"' + LogMaskText + u'"');
 }
 
 // A quote that a backslash does not escape (an odd run of backslashes escapes it).
@@ -258,8 +361,7 @@ bool IsKeyCharacter(QChar aChar) {
     return aChar.isLetterOrNumber() || aChar == u'_';
 }
 
-QString MaskConnectionStringPasswords(const QString& aText) {
-    std::vector<TMaskSpan> spans;
+void CollectConnectionStringPasswords(const QString& aText, std::vector<TMaskSpan>& aSpans) {
     qsizetype pos = 0;
     while (pos < aText.size()) {
         const QChar c = aText[pos];
@@ -282,14 +384,91 @@ QString MaskConnectionStringPasswords(const QString& aText) {
         valueStart = SkipSpaces(aText, valueStart + 1);
         const qsizetype valueEnd = ConnectionValueEnd(aText, valueStart);
         if (valueEnd > valueStart)
-            spans.push_back({valueStart, valueEnd});
+            aSpans.push_back({valueStart, valueEnd, LogMaskText});
         pos = std::max(valueEnd, valueStart);
     }
-    return ApplySpans(aText, spans, LogMaskText);
+}
+
+// Where aName starts at aPos as a word of its own, without regard to case: the position after it, else -1.
+qsizetype WordEnd(const QString& aText, qsizetype aPos, QStringView aName) {
+    const qsizetype end = aPos + aName.size();
+    if ((aPos > 0 && IsKeyCharacter(aText[aPos - 1])) || end > aText.size() ||
+        QStringView(aText).mid(aPos, aName.size()).compare(aName, Qt::CaseInsensitive) != 0 ||
+        (end < aText.size() && IsKeyCharacter(aText[end])))
+        return -1;
+    return end;
+}
+
+// "Authorization: Basic …" or "… Bearer …" as a header line, a JSON member or escaped in a text: the credentials.
+void CollectAuthorizationCredentials(const QString& aText, std::vector<TMaskSpan>& aSpans) {
+    static const QStringView cQuotingAndBlanks = u"\"\\ \t";
+    static const QStringView cToken68 = u"-._~+/=";
+    for (qsizetype pos = 0; (pos = aText.indexOf(QLatin1String("authorization"), pos, Qt::CaseInsensitive)) >= 0;) {
+        qsizetype at = WordEnd(aText, pos, u"authorization");
+        pos += 1;
+        if (at < 0)
+            continue;
+        while (at < aText.size() && cQuotingAndBlanks.contains(aText[at]))
+            ++at;
+        if (at >= aText.size() || (aText[at] != u':' && aText[at] != u'='))
+            continue;
+        ++at;
+        while (at < aText.size() && cQuotingAndBlanks.contains(aText[at]))
+            ++at;
+        qsizetype schemeEnd = WordEnd(aText, at, u"basic");
+        if (schemeEnd < 0)
+            schemeEnd = WordEnd(aText, at, u"bearer");
+        if (schemeEnd < 0)
+            continue;
+        qsizetype start = schemeEnd;
+        while (start < aText.size() && (aText[start] == u' ' || aText[start] == u'\t'))
+            ++start;
+        qsizetype end = start;
+        while (end < aText.size() && (aText[end].isLetterOrNumber() || cToken68.contains(aText[end])))
+            ++end;
+        if (start > schemeEnd && end > start)
+            aSpans.push_back({start, end, LogMaskText});
+    }
+}
+
+// <Password>…</Password>, also with a namespace prefix or attributes, and the other secret names: the content.
+void CollectXmlElementSecrets(const QString& aText, std::vector<TMaskSpan>& aSpans) {
+    for (qsizetype pos = 0; (pos = aText.indexOf(u'<', pos)) >= 0;) {
+        const qsizetype nameStart = ++pos;
+        qsizetype nameEnd = nameStart;
+        while (nameEnd < aText.size() && (IsKeyCharacter(aText[nameEnd]) || aText[nameEnd] == u':' ||
+                                          aText[nameEnd] == u'-' || aText[nameEnd] == u'.'))
+            ++nameEnd;
+        const QStringView name = QStringView(aText).mid(nameStart, nameEnd - nameStart);
+        if (!IsSecretName(name.mid(name.lastIndexOf(u':') + 1)) || nameEnd >= aText.size() ||
+            (aText[nameEnd] != u'>' && !IsBlank(aText[nameEnd])))
+            continue;
+        const qsizetype tagEnd = aText.indexOf(u'>', nameEnd);
+        if (tagEnd < 0)
+            return;
+        if (aText[tagEnd - 1] == u'/')
+            continue; // an empty element
+        // Without an end tag ahead this is no element, nor is any secret name further on.
+        const qsizetype end = aText.indexOf(QLatin1String("</"), tagEnd + 1);
+        if (end < 0)
+            return;
+        if (end > tagEnd + 1)
+            aSpans.push_back({tagEnd + 1, end, LogMaskText});
+        pos = end;
+    }
+}
+
+void CollectSecrets(const QString& aText, int aDepth, std::vector<TMaskSpan>& aSpans) {
+    CollectJsonSecrets(aText, aDepth, aSpans);
+    CollectConnectionStringPasswords(aText, aSpans);
+    CollectAuthorizationCredentials(aText, aSpans);
+    CollectXmlElementSecrets(aText, aSpans);
 }
 
 } // namespace
 
 QString MaskLogText(const QString& aText) {
-    return MaskConnectionStringPasswords(MaskJsonSecrets(aText));
+    std::vector<TMaskSpan> spans;
+    CollectSecrets(aText, 0, spans);
+    return ApplySpans(aText, spans);
 }

@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <cstdlib>
 
-// Any text masks without failing; text that cannot hold JSON or a connection-string key comes back unchanged; a
-// secret of any content inside a message the tool logs never survives masking.
+// Any text masks without failing; text that cannot hold JSON, a connection-string key, an authorization header or an
+// XML element comes back unchanged; a secret of any content inside a message the tool logs never survives masking.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(aData), static_cast<qsizetype>(aSize));
     const QString masked = MaskLogText(text);
     bool mayHoldSecrets = false;
     for (const QChar unit : text)
-        mayHoldSecrets = mayHoldSecrets || unit == u'{' || unit == u'[' || unit == u'p' || unit == u'P';
+        mayHoldSecrets = mayHoldSecrets || QStringView(u"{[pPaA<").contains(unit);
     if (!mayHoldSecrets && masked != text)
         std::abort();
 

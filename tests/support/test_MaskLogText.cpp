@@ -59,12 +59,38 @@ const TMaskCase cMaskCases[] = {
      "DSN=crm;Password = ********;uid=x\npwd=********;password="},
     {"json after a failed start", R"(Found {n} items: {"Password":"p"})",
      R"(Found {n} items: {"Password":"********"})"},
+    {"member names in any case",
+     R"({"password":"p","SECURITYTOKEN":"t","sessionCookie":"c","datasourcesettings":{"Key":"k"},)"
+     R"("request":{"Key":"k","resource":"r"}})",
+     R"({"password":"********","SECURITYTOKEN":"********","sessionCookie":"********","datasourcesettings":)"
+     R"({"Key":"********"},"request":{"Key":"********","resource":"r"}})"},
+    {"OAuth token reply",
+     R"({"access_token":"at","token_type":"Bearer","expires_in":3600,"refresh_token":"rt","id_token":"it",)"
+     R"("Client_Secret":"cs"})",
+     R"({"access_token":"********","token_type":"Bearer","expires_in":3600,"refresh_token":"********",)"
+     R"("id_token":"********","Client_Secret":"********"})"},
+    {"json inside a text value", R"({"Message":"{\"Password\":\"p\\\"q\",\"User\":\"u\"}","Id":1})",
+     R"({"Message":"{\"Password\":\"********\",\"User\":\"u\"}","Id":1})"},
+    {"json inside a text inside a text", R"({"A":"{\"B\":\"{\\\"id_token\\\":\\\"x\\\"}\"}"})",
+     R"({"A":"{\"B\":\"{\\\"id_token\\\":\\\"********\\\"}\"}"})"},
+    {"escaped names inside a text value", R"({"Reply":"{\"Pass\\u0077ord\":\"x\"}"})",
+     R"({"Reply":"{\"Pass\\u0077ord\":\"********\"}"})"},
+    {"authorization headers",
+     "GET /api HTTP/1.1\r\nAuthorization: Basic dXNlcjpwYXNz\r\nauthorization:bearer eyJ0.e-_~+/=\r\n",
+     "GET /api HTTP/1.1\r\nAuthorization: Basic ********\r\nauthorization:bearer ********\r\n"},
+    {"authorization in json",
+     R"({"Headers":{"Authorization":"Bearer abc.def"},"Note":"{\"authorization\": \"Basic eA==\"}"})",
+     R"({"Headers":{"Authorization":"Bearer ********"},"Note":"{\"authorization\": \"Basic ********\"}"})"},
+    {"xml password elements",
+     R"(<Login><Username>jan</Username><Password>s3cr3t</Password><ns:password kind="plain">p&amp;q</ns:password>)"
+     R"(<ClientSecret><![CDATA[c<s]]></ClientSecret></Login>)",
+     R"(<Login><Username>jan</Username><Password>********</Password><ns:password kind="plain">********</ns:password>)"
+     R"(<ClientSecret>********</ClientSecret></Login>)"},
 };
 
 TEST(MaskLogTextTest, MasksSecretsOfEveryLoggedShape) {
     for (const TMaskCase& maskCase : cMaskCases)
-        EXPECT_EQ(MaskLogText(QString::fromUtf8(maskCase.mText)), QString::fromUtf8(maskCase.mMasked))
-            << maskCase.mName;
+        EXPECT_EQ(MaskLogText(QString::fromUtf8(maskCase.mText)).toStdString(), maskCase.mMasked) << maskCase.mName;
 }
 
 // Masking changes only secrets: everything else comes back byte for byte, however odd its form.
@@ -78,10 +104,14 @@ TEST(MaskLogTextTest, LeavesTextWithoutSecretsUnchanged) {
         "A password may only consist of letters; PWD is short for password",
         "{not json [ either \"unterminated",
         "Empty decoded pipe message. OriginalMessage=AQAAANCMnd8BFdERjHoAwE/Cl+sBAAAA\r\n",
+        R"({"Message":"{\"User\":\"u\",\"Note\":\"say \\\"hi\\\" \\u00e9\"}","Bad":"\q{\"Password\""})",
+        R"({"Message":"{\"Password\":\"\",\"Token\":null}"})",
+        "Authorization: Digest username=\"jan\"\r\nThe Authorization header was missing; Authorization=Bearer",
+        "<Login><Password/><PasswordHint>h</PasswordHint></Login> Use the <Password> field",
         "",
     };
     for (const char* text : texts)
-        EXPECT_EQ(MaskLogText(QString::fromUtf8(text)), QString::fromUtf8(text)) << text;
+        EXPECT_EQ(MaskLogText(QString::fromUtf8(text)).toStdString(), text);
 }
 
 TEST(MaskLogTextTest, SurvivesDeepNesting) {
