@@ -3,19 +3,24 @@
 #include "Unit_FileDescriptor.h"
 #include "Unit_StandInSettings.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +41,22 @@ std::optional<QString> FindName(const QJsonObject& aObject, const QString& aName
             return member.key();
     return std::nullopt;
 }
+
+class TFileLock {
+public:
+    explicit TFileLock(const QString& aPath)
+        : mFd(::open(QFile::encodeName(aPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
+        int result = -1;
+        while (mFd.IsOpen() && (result = ::flock(mFd.Get(), LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        mLocked = result == 0;
+    }
+    bool Locked() const { return mLocked; }
+
+private:
+    TFileDescriptor mFd;
+    bool mLocked = false;
+};
 
 // A missing file holds no keys; a damaged one gives nothing.
 std::optional<QJsonObject> ReadKeys(const QString& aPath) {
@@ -71,8 +92,51 @@ QJsonObject LocalMachineKeys() {
     return merged;
 }
 
+// Under a name of its own beside aPath, with the time it was set aside; false when that fails.
+bool SetAside(const QString& aPath, QString& aAside) {
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        aAside = aPath + QStringLiteral(".damaged-") + stamp +
+                 (attempt == 0 ? QString() : QStringLiteral("-%1").arg(attempt));
+        // link fails rather than replace a file set aside before.
+        if (::link(QFile::encodeName(aPath).constData(), QFile::encodeName(aAside).constData()) == 0)
+            return ::unlink(QFile::encodeName(aPath).constData()) == 0;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// The current user's file, looked at once per run before its first use: a file that does not parse would keep every
+// change from being stored, so it is set aside and a fresh one starts. A file that cannot be opened is left alone.
+QString CurrentUserKeysPath() {
+    static std::mutex sLock;
+    static QSet<QString> sChecked;
+    const QString path = CurrentUserRegistryPath();
+    const std::lock_guard checkLock(sLock);
+    if (sChecked.contains(path))
+        return path;
+    sChecked.insert(path);
+    QFile file(path);
+    if (!file.exists())
+        return path;
+    const TFileLock lock(path + QStringLiteral(".lock"));
+    if (!lock.Locked() || !file.open(QIODevice::ReadOnly) || ReadKeys(path))
+        return path;
+    QString aside;
+    if (SetAside(path, aside)) {
+        qWarning("Registry file %s does not parse; set aside as %s, starting a fresh one", qUtf8Printable(path),
+                 qUtf8Printable(aside));
+    } else {
+        const int error = errno;
+        qWarning("Registry file %s does not parse and cannot be set aside: %s", qUtf8Printable(path),
+                 std::strerror(error));
+    }
+    return path;
+}
+
 std::optional<QJsonObject> ReadRootKeys(TRegistryRoot aRoot) {
-    return aRoot == TRegistryRoot::HKEY_CURRENT_USER ? ReadKeys(CurrentUserRegistryPath())
+    return aRoot == TRegistryRoot::HKEY_CURRENT_USER ? ReadKeys(CurrentUserKeysPath())
                                                      : std::optional(LocalMachineKeys());
 }
 
@@ -95,25 +159,9 @@ std::optional<QJsonObject> ReadValue(TRegistryRoot aRoot, const QString& aKey, c
     return values.value(*valueName).toObject();
 }
 
-class TFileLock {
-public:
-    explicit TFileLock(const QString& aPath)
-        : mFd(::open(QFile::encodeName(aPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
-        int result = -1;
-        while (mFd.IsOpen() && (result = ::flock(mFd.Get(), LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        mLocked = result == 0;
-    }
-    bool Locked() const { return mLocked; }
-
-private:
-    TFileDescriptor mFd;
-    bool mLocked = false;
-};
-
 // Runs aChange on the current keys under the lock and replaces the file when it reports a change.
 bool ChangeCurrentUserKeys(const std::function<bool(QJsonObject& aKeys)>& aChange) {
-    const QString path = CurrentUserRegistryPath();
+    const QString path = CurrentUserKeysPath();
     const QString directory = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(directory) || ::chmod(QFile::encodeName(directory).constData(), 0700) != 0)
         return false;

@@ -8,7 +8,8 @@
 // under a file lock on every change, so that a crash leaves either the old or the new file. The local machine's keys
 // are read only, from the JSON files of the directory that the installation settings name. Key paths use "\" and,
 // like value names, are compared without regard to case. Values are texts or 32-bit numbers.
-// A damaged file reads as empty and is never written over.
+// A current user's file that does not parse at the first use in a run is set aside under a time-stamped name (and
+// logged), and a fresh one starts; one damaged later in the run reads as empty and is never written over.
 
 enum class TRegistryRoot { HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE };
 

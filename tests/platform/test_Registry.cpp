@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -88,15 +89,43 @@ TEST_F(Registry, MachineKeysMergeTheDirectorysFilesAndSkipDamagedOnes) {
     EXPECT_EQ(RegistryReadString(HKEY_CURRENT_USER, "Software\\Vendor", "Version"), std::nullopt);
 }
 
-TEST_F(Registry, DamagedUserFileIsNeverWrittenOver) {
-    QDir().mkpath(QFileInfo(CurrentUserRegistryPath()).path());
+// What the registry logged meanwhile.
+class TCapturedWarnings {
+public:
+    TCapturedWarnings() { sPrevious = qInstallMessageHandler(&Capture); }
+    ~TCapturedWarnings() { qInstallMessageHandler(sPrevious); }
+    static inline QStringList sLines;
+
+private:
+    static void Capture(QtMsgType, const QMessageLogContext&, const QString& aMessage) { sLines << aMessage; }
+    static inline QtMessageHandler sPrevious = nullptr;
+};
+
+TEST_F(Registry, DamagedUserFileIsSetAsideAtFirstUseAndAFreshOneStarts) {
+    const QString path = CurrentUserRegistryPath();
+    QDir().mkpath(QFileInfo(path).path());
     const QByteArray damaged = R"({"Software\\Quorvane": {"Username": {"Type": "string", "Data": "an)";
-    WriteTestFile(CurrentUserRegistryPath(), damaged);
+    WriteTestFile(path, damaged);
+    TCapturedWarnings warnings;
+
     EXPECT_EQ(RegistryReadString(HKEY_CURRENT_USER, "Software\\Quorvane", "Username"), std::nullopt);
-    EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, "Software\\Quorvane"));
-    EXPECT_FALSE(RegistryWriteString("Software\\Quorvane", "Username", "bert"));
+    ASSERT_TRUE(RegistryWriteString("Software\\Quorvane", "Username", "bert"));
+    EXPECT_EQ(RegistryReadString(HKEY_CURRENT_USER, "Software\\Quorvane", "Username"), "bert");
+
+    const QStringList aside = QDir(QFileInfo(path).path()).entryList({"registry.json.damaged-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^registry\\.json\\.damaged-\\d{8}-\\d{6}$").match(aside.first()).hasMatch())
+        << aside.first().toStdString();
+    EXPECT_EQ(ReadTestFile(QFileInfo(path).path() + '/' + aside.first()), damaged);
+    ASSERT_EQ(warnings.sLines.size(), 1);
+    EXPECT_TRUE(warnings.sLines.first().startsWith("Registry file " + path + " does not parse; set aside as "));
+
+    // Damaged later in the run, the file is left for the next start to set aside.
+    WriteTestFile(path, damaged);
+    EXPECT_FALSE(RegistryWriteString("Software\\Quorvane", "Username", "carl"));
     EXPECT_FALSE(RegistryDeleteKey("Software\\Quorvane"));
-    EXPECT_EQ(ReadTestFile(CurrentUserRegistryPath()), damaged);
+    EXPECT_EQ(ReadTestFile(path), damaged);
+    EXPECT_EQ(warnings.sLines.size(), 1);
 }
 
 // How much the writer has written of the file that is to replace aPath; -1 while it writes none.
