@@ -6,7 +6,12 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
 
 QColor WindowsColorToQColor(quint32 aColor) {
     if ((aColor >> 24) != 0xFF)
@@ -86,6 +91,23 @@ void TStatusLine::mouseReleaseEvent(QMouseEvent* aEvent) {
     if (!mShortened || aEvent->button() != Qt::LeftButton || !rect().contains(aEvent->position().toPoint()))
         return;
     TDialogService::ShowMessage(window(), {eDialogInformation, window()->windowTitle(), mFullText});
+}
+
+void SetButtonText(QPushButton* aButton, const QString& aText, int aMinWidth) {
+    aButton->setText(aText);
+    QStyleOptionButton option;
+    option.initFrom(aButton);
+    option.rect.setWidth(aMinWidth);
+    if (aButton->isDefault())
+        option.features |= QStyleOptionButton::DefaultButton;
+    // The style's frame and margins, and a little air so that the text does not touch them.
+    const int margins =
+        aMinWidth - aButton->style()->subElementRect(QStyle::SE_PushButtonContents, &option, aButton).width();
+    const int icon = aButton->icon().isNull() ? 0 : aButton->iconSize().width() + 4;
+    const int needed = aButton->fontMetrics().horizontalAdvance(aText) + icon + margins + 8;
+    const int right = aButton->x() + aButton->width();
+    aButton->setGeometry(right - std::max(aMinWidth, needed), aButton->y(), std::max(aMinWidth, needed),
+                         aButton->height());
 }
 
 QLabel* MakeImage(QWidget* aParent, const QString& aName, const QPixmap& aImage, const QRect& aBounds) {

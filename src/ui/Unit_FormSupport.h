@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QPushButton;
 class QWidget;
 
 // A plain notification from a form to its owner.
@@ -29,6 +30,10 @@ QFont PixelFont(const QString& aFamily, int aPixelSize, bool aBold = false);
 
 // Places the top-level aWidget in the middle of its screen.
 void CenterOnScreen(QWidget& aWidget);
+
+// Sets aText on aButton and widens the button, keeping its right edge, when the text needs more room than
+// aMinWidth gives it with the style's margins. A form keeps its own size for a button whose text fits.
+void SetButtonText(QPushButton* aButton, const QString& aText, int aMinWidth);
 
 // An image control named aName at aBounds.
 QLabel* MakeImage(QWidget* aParent, const QString& aName, const QPixmap& aImage, const QRect& aBounds);

@@ -43,7 +43,9 @@ void TKeyPressPanel::paintEvent(QPaintEvent* aEvent) {
     if (!mCaption.isEmpty()) {
         painter.setPen(palette().color(QPalette::WindowText));
         painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, mCaption);
+        // A name longer than the panel ends in an ellipsis rather than being cut off.
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         painter.fontMetrics().elidedText(mCaption, Qt::ElideRight, width()));
     }
     painter.end();
     QFrame::paintEvent(aEvent);

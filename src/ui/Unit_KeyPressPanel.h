@@ -35,7 +35,8 @@ public:
     void SetFocusBit(bool aFocus);
     void SetMouseBit(bool aMouseOver);
 
-    // Painted left-aligned on the panel's colour when no OnPaint is set; never read as markup.
+    // Painted left-aligned on the panel's colour when no OnPaint is set, with an ellipsis where it is too long;
+    // never read as markup.
     QString Caption() const { return mCaption; }
     void SetCaption(const QString& aCaption);
     QColor Color() const { return mColor; }

@@ -24,6 +24,7 @@ using namespace ConfigurationFormPrivate;
 namespace {
 
 constexpr int cCannotModifyRight = 633;
+constexpr int cScriptEnableWidth = 100;
 constexpr double cMSecsPerDay = 86400000.0;
 constexpr qint64 cMSecsPerMinute = 60000;
 
@@ -88,12 +89,12 @@ void TQuorvaneConfiguration2014ConfigurationForm::CreateReplicatorPanel() {
     mLabelReplicatorAreaCode =
         MakeLabel(panel, QStringLiteral("Label_ReplicatorAreaCode"), QPoint(cSectionLeft, 81), 12);
     mLabelReplicatorAreaCodeValue = MakeLabel(panel, QStringLiteral("Label_ReplicatorAreaCodeValue"), QPoint(), 12);
-    mLabelReplicatorAreaCodeValue->setGeometry(200, 81, 300, 18);
+    mLabelReplicatorAreaCodeValue->setGeometry(cLocationValueLeft, 81, 300, 18);
     mLabelReplicatorCountryCode =
         MakeLabel(panel, QStringLiteral("Label_ReplicatorCountryCode"), QPoint(cSectionLeft, 101), 12);
     mLabelReplicatorCountryCodeValue =
         MakeLabel(panel, QStringLiteral("Label_ReplicatorCountryCodeValue"), QPoint(), 12);
-    mLabelReplicatorCountryCodeValue->setGeometry(200, 101, 300, 18);
+    mLabelReplicatorCountryCodeValue->setGeometry(cLocationValueLeft, 101, 300, 18);
 
     mActionReplicatorClientNotification =
         CreatePanelLink(panel, QStringLiteral("ActionReplicatorClientNotification"), configure,
@@ -129,8 +130,8 @@ void TQuorvaneConfiguration2014ConfigurationForm::CreateReplicatorPanel() {
     mLabelReplicatorFailReason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetTextColor(mLabelReplicatorFailReason, Red());
     mLabelReplicatorFailReason->hide();
-    mButtonReplicatorSynchronizeNow =
-        MakeButton(panel, QStringLiteral("Button_ReplicatorSynchronizeNow"), QRect(cConfigureRight - 120, 0, 120, 23));
+    mButtonReplicatorSynchronizeNow = MakeButton(panel, QStringLiteral("Button_ReplicatorSynchronizeNow"),
+                                                 QRect(cConfigureRight - cSynchronizeWidth, 0, cSynchronizeWidth, 23));
     connect(mButtonReplicatorSynchronizeNow, &QPushButton::clicked, this, [this] {
         // A new attempt: its outcome replaces the last error.
         mSynchronizationMessage.clear();
@@ -139,10 +140,10 @@ void TQuorvaneConfiguration2014ConfigurationForm::CreateReplicatorPanel() {
     });
 
     mBitBtnReplicatorDelete = MakeButton(panel, QStringLiteral("BitBtn_ReplicatorDelete"),
-                                         QRect(cConfigureRight - 90, cBottomRowTop, 90, 25));
+                                         QRect(cConfigureRight - cDeleteWidth, cBottomRowTop, cDeleteWidth, 25));
     connect(mBitBtnReplicatorDelete, &QPushButton::clicked, this, [this] { DeleteReplicatorClick(); });
-    mButtonReplicatorEnable =
-        MakeButton(panel, QStringLiteral("Button_ReplicatorEnable"), QRect(cConfigureRight - 120, 0, 120, 23));
+    mButtonReplicatorEnable = MakeButton(panel, QStringLiteral("Button_ReplicatorEnable"),
+                                         QRect(cConfigureRight - cSynchronizeWidth, 0, cSynchronizeWidth, 23));
     connect(mButtonReplicatorEnable, &QPushButton::clicked, this,
             [this] { Fire(this, mReplicatorEnableEvent, mSelectedReplicatorId, TagOf(mButtonReplicatorEnable) == 0); });
 }
@@ -167,13 +168,14 @@ void TQuorvaneConfiguration2014ConfigurationForm::CreateUnlinkedScriptPanel() {
     mMemoCallFieldScriptSettings->setReadOnly(true);
     mMemoCallFieldScriptSettings->setFrameShape(QFrame::NoFrame);
 
-    mButtonScriptEnable =
-        MakeButton(panel, QStringLiteral("Button_ScriptEnable"), QRect(cConfigureRight - 200, cBottomRowTop, 100, 25));
+    mButtonScriptEnable = MakeButton(
+        panel, QStringLiteral("Button_ScriptEnable"),
+        QRect(cConfigureRight - cDeleteWidth - 10 - cScriptEnableWidth, cBottomRowTop, cScriptEnableWidth, 25));
     connect(mButtonScriptEnable, &QPushButton::clicked, this, [this] {
         Fire(this, mScriptEnableEvent, mSelectedReplicatorId, mSelectedScriptIndex, TagOf(mButtonScriptEnable) == 0);
     });
     mBitBtnCallFieldScriptDelete = MakeButton(panel, QStringLiteral("BitBtn_CallFieldScriptDelete"),
-                                              QRect(cConfigureRight - 90, cBottomRowTop, 90, 25));
+                                              QRect(cConfigureRight - cDeleteWidth, cBottomRowTop, cDeleteWidth, 25));
     connect(mBitBtnCallFieldScriptDelete, &QPushButton::clicked, this, [this] { DeleteScriptClick(); });
 }
 
@@ -222,13 +224,17 @@ void TQuorvaneConfiguration2014ConfigurationForm::ShowReplicatorDetails() {
     const bool modifiable = record.CloudSync || record.CreatorComputerName == ThisComputerName();
     mActionReplicatorSourceInfo->setVisible(modifiable);
     mLabelReplicatorSourceInfoCannotModify->setVisible(!modifiable);
-    if (!modifiable)
+    if (!modifiable) {
+        // Beside the section's header, never over it.
+        const QLabel* header = mSourceInfoSection.Header;
         SetTextRightAligned(mLabelReplicatorSourceInfoCannotModify,
                             Translate(QStringLiteral("Can only be modified from computer")) + u' ' +
                                 record.CreatorComputerName,
-                            cCannotModifyRight);
-    mLabelReplicatorSourceInfo->setText(
-        Ask(this, mGetDatasourceSummaryEvent, QString(), record.DatasourceType, record.DatasourceSettings));
+                            cCannotModifyRight, cCannotModifyRight - (header->x() + header->width() + 10));
+    }
+    SetTextAutoSize(mLabelReplicatorSourceInfo,
+                    Ask(this, mGetDatasourceSummaryEvent, QString(), record.DatasourceType, record.DatasourceSettings),
+                    cSectionWidth);
 
     const bool liveSearch = Ask(this, mGetDatasourceTypeLiveSearchMethodEvent, false, record.DatasourceType);
     mLocationInfoSection.SetVisible(!liveSearch);
@@ -264,26 +270,33 @@ void TQuorvaneConfiguration2014ConfigurationForm::ShowReplicatorDetails() {
                                          mLabelReplicatorNextSynchronization, mButtonReplicatorSynchronizeNow})
         control->setVisible(!liveSearch);
     mLabelReplicatorFailReason->hide();
+    SetTagOf(mButtonReplicatorEnable, record.Enabled ? 1 : 0);
+    SetButtonText(mButtonReplicatorEnable,
+                  Translate(record.Enabled ? QStringLiteral("Disable") : QStringLiteral("Enable")), cSynchronizeWidth);
+    SetButtonText(mBitBtnReplicatorDelete, Translate(QStringLiteral("Delete")), cDeleteWidth);
     if (liveSearch) {
         mButtonReplicatorEnable->move(mBitBtnReplicatorDelete->x() - 10 - mButtonReplicatorEnable->width(),
                                       cBottomRowTop);
     } else {
+        QLabel* records = mLabelReplicatorSynchronizationRecordsFound;
+        QLabel* next = mLabelReplicatorNextSynchronization;
         mSynchronizationInfoSection.MoveTo(actionBottom + 25);
-        mLabelReplicatorSynchronizationRecordsFound->move(cSectionLeft, actionBottom + 47);
+        records->move(cSectionLeft, actionBottom + 47);
         mButtonReplicatorSynchronizeNow->move(mButtonReplicatorSynchronizeNow->x(), actionBottom + 51);
-        mLabelReplicatorNextSynchronization->move(cSectionLeft, actionBottom + 68);
-        mLabelReplicatorFailReason->setGeometry(cSectionLeft, actionBottom + 89,
-                                                mButtonReplicatorSynchronizeNow->x() - 30,
-                                                mLabelReplicatorFailReason->height());
-        mButtonReplicatorEnable->move(mButtonReplicatorSynchronizeNow->x(),
-                                      mButtonReplicatorSynchronizeNow->geometry().bottom() + 1 + 4);
+        mButtonReplicatorEnable->move(cConfigureRight - mButtonReplicatorEnable->width(),
+                                      Bottom(mButtonReplicatorSynchronizeNow) + 4);
         ShowSynchronizationState(record);
+        // The lines wrap short of the buttons beside them, each below the one before.
+        const int lineWidth =
+            std::min(mButtonReplicatorSynchronizeNow->x(), mButtonReplicatorEnable->x()) - 10 - cSectionLeft;
+        FitTextWidth(records, lineWidth);
+        FitTextWidth(next, lineWidth);
+        next->move(cSectionLeft, std::max(actionBottom + 68, Bottom(records) + 6));
+        mLabelReplicatorFailReason->setGeometry(cSectionLeft, std::max(actionBottom + 89, Bottom(next) + 6), lineWidth,
+                                                mLabelReplicatorFailReason->height());
         ShowSynchronizationMessage();
     }
 
-    SetTagOf(mButtonReplicatorEnable, record.Enabled ? 1 : 0);
-    mButtonReplicatorEnable->setText(Translate(record.Enabled ? QStringLiteral("Disable") : QStringLiteral("Enable")));
-    mBitBtnReplicatorDelete->setText(Translate(QStringLiteral("Delete")));
     mLabelReplicatorFailReason->resize(
         mLabelReplicatorFailReason->width(),
         std::max(0, mBitBtnReplicatorDelete->y() - mLabelReplicatorFailReason->y() - 10));
@@ -532,7 +545,9 @@ void TQuorvaneConfiguration2014ConfigurationForm::ShowScriptDetails() {
               << QString();
     SetTextColor(mMemoCallFieldScriptSettings, script.Enabled ? QColor(Qt::black) : Grey());
     SetTagOf(mButtonScriptEnable, script.Enabled ? 1 : 0);
-    mButtonScriptEnable->setText(Translate(script.Enabled ? QStringLiteral("Disable") : QStringLiteral("Enable")));
+    SetButtonText(mButtonScriptEnable, Translate(script.Enabled ? QStringLiteral("Disable") : QStringLiteral("Enable")),
+                  cScriptEnableWidth);
+    mButtonScriptEnable->move(mBitBtnCallFieldScriptDelete->x() - 10 - mButtonScriptEnable->width(), cBottomRowTop);
     if (!script.Enabled)
         lines << Translate(QStringLiteral("This script is currently disabled"));
     mMemoCallFieldScriptSettings->setPlainText(lines.join(u'\n'));

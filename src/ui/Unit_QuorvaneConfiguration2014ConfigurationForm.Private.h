@@ -31,9 +31,17 @@ inline constexpr int cUserRight = 829;
 inline constexpr int cUserTextWidth = 400;
 inline constexpr int cConfigureLeft = 600;
 inline constexpr int cConfigureRight = 653;
+inline constexpr int cLocationValueLeft = 200;
+// The left edge of the general information's texts.
+inline constexpr int cInfoLeft = 62;
 inline constexpr int cSectionLeft = 20;
 inline constexpr int cSectionWidth = 633;
 inline constexpr int cBottomRowTop = 469;
+// The designed widths of buttons; a longer text widens them.
+inline constexpr int cSynchronizeWidth = 120;
+inline constexpr int cDeleteWidth = 90;
+inline constexpr int cStateButtonWidth = 70;
+inline constexpr int cStateLabelMargin = 10;
 
 inline const QString cDefaultScripts = QStringLiteral("DefaultScripts");
 
@@ -64,6 +72,12 @@ QLabel* MakeLabel(QWidget* aParent, const QString& aName, const QPoint& aPositio
 void SetTextAutoSize(QLabel* aLabel, const QString& aText, int aMaxWidth = QWIDGETSIZE_MAX);
 // The same, keeping the label's right edge at aRight.
 void SetTextRightAligned(QLabel* aLabel, const QString& aText, int aRight, int aMaxWidth = QWIDGETSIZE_MAX);
+// The label takes the size of its text on one line, or wraps it at aMaxWidth when that line would be longer.
+void FitTextWidth(QLabel* aLabel, int aMaxWidth);
+// The first line below aWidget.
+inline int Bottom(const QWidget* aWidget) {
+    return aWidget->y() + aWidget->height();
+}
 QPushButton* MakeButton(QWidget* aParent, const QString& aName, const QRect& aBounds);
 
 enum TIcon {

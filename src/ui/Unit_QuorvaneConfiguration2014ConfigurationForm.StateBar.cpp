@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <array>
 
 // The general information panel and the state bar along the bottom of the window.
@@ -19,8 +20,6 @@ using namespace ConfigurationFormPrivate;
 
 namespace {
 
-constexpr int cStateButtonWidth = 70;
-constexpr int cStateLabelMargin = 10;
 // The local service counts as silent after this long without a message; a new sign-in is given this long.
 constexpr quint32 cNoMessageLimit = 45000;
 constexpr quint32 cGracePeriod = 5000;
@@ -62,25 +61,25 @@ void TQuorvaneConfiguration2014ConfigurationForm::CreateGeneralInformationPanel(
     MakeBrandImages(panel, QStringLiteral("Image_Application"), BrandMarkIndexes(BrandProduct).second,
                     QRect(cSectionLeft, 12, 32, 32));
     mLabelGeneralInformationApplication =
-        MakeLabel(panel, QStringLiteral("Label_GeneralInformationApplication"), QPoint(62, 10), 13);
+        MakeLabel(panel, QStringLiteral("Label_GeneralInformationApplication"), QPoint(cInfoLeft, 10), 13);
     mLabelGeneralInformationApplicationUpToDate =
-        MakeLabel(panel, QStringLiteral("Label_GeneralInformationApplicationUpToDate"), QPoint(62, 30), 12);
-    mActionUpdate = CreatePanelLink(panel, QStringLiteral("ActionUpdate"), QPoint(62, 30),
+        MakeLabel(panel, QStringLiteral("Label_GeneralInformationApplicationUpToDate"), QPoint(cInfoLeft, 30), 12);
+    mActionUpdate = CreatePanelLink(panel, QStringLiteral("ActionUpdate"), QPoint(cInfoLeft, 30),
                                     [this] { Fire(this, mUpdateApplicationEvent); });
     mActionUpdate->hide();
 
-    MakeImage(panel, QStringLiteral("Image_GeneralInformationCompany"), DrawIcon(eIconCompany),
-              QRect(cSectionLeft + 8, 74, 16, 16));
+    mImageGeneralInformationCompany = MakeImage(panel, QStringLiteral("Image_GeneralInformationCompany"),
+                                                DrawIcon(eIconCompany), QRect(cSectionLeft + 8, 74, 16, 16));
     mLabelGeneralInformationCompany =
-        MakeLabel(panel, QStringLiteral("Label_GeneralInformationCompany"), QPoint(62, 66), 12);
+        MakeLabel(panel, QStringLiteral("Label_GeneralInformationCompany"), QPoint(cInfoLeft, 66), 12);
     mLabelGeneralInformationCompanyName =
-        MakeLabel(panel, QStringLiteral("Label_GeneralInformationCompanyName"), QPoint(62, 84), 15);
+        MakeLabel(panel, QStringLiteral("Label_GeneralInformationCompanyName"), QPoint(cInfoLeft, 84), 15);
 
-    MakeImage(panel, QStringLiteral("Image_GeneralInformationLanguage"), DrawIcon(eIconLanguage),
-              QRect(cSectionLeft + 8, 128, 16, 16));
+    mImageGeneralInformationLanguage = MakeImage(panel, QStringLiteral("Image_GeneralInformationLanguage"),
+                                                 DrawIcon(eIconLanguage), QRect(cSectionLeft + 8, 128, 16, 16));
     mComboBoxGeneralInformationLanguage = new QComboBox(panel);
     mComboBoxGeneralInformationLanguage->setObjectName(QStringLiteral("ComboBox_GeneralInformationLanguage"));
-    mComboBoxGeneralInformationLanguage->setGeometry(62, 124, 160, 24);
+    mComboBoxGeneralInformationLanguage->setGeometry(cInfoLeft, 124, 160, 24);
     mComboBoxGeneralInformationLanguage->addItems(
         {QStringLiteral("Deutsch"), QStringLiteral("English"), QStringLiteral("Nederlands")});
     connect(mComboBoxGeneralInformationLanguage, &QComboBox::currentIndexChanged, this, [this](int aIndex) {
@@ -125,6 +124,7 @@ void TQuorvaneConfiguration2014ConfigurationForm::RefreshVersionInfo() {
         SetTextAutoSize(mLabelGeneralInformationApplication,
                         Translate(QStringLiteral("$BrandApplication is not installed on this computer")));
         SetTextAutoSize(upToDate, Translate(QStringLiteral("You cannot update when running from a shared location")));
+        LayOutGeneralInformation();
         return;
     }
     SetTextAutoSize(mLabelGeneralInformationApplication,
@@ -139,11 +139,41 @@ void TQuorvaneConfiguration2014ConfigurationForm::RefreshVersionInfo() {
                QFileInfo::exists(mSystem.ProgramFolder + QStringLiteral("/Updater.exe"))) {
         SetTextAutoSize(upToDate, Translate(QStringLiteral("A newer version is available")));
         SetLinkCaption(mActionUpdate, Translate(QStringLiteral("Update now")));
-        mActionUpdate->move(upToDate->geometry().right() + 1 + 6, upToDate->y());
         mActionUpdate->show();
     } else {
         SetTextAutoSize(upToDate, Translate(QStringLiteral("Unable to update this application")));
     }
+    LayOutGeneralInformation();
+}
+
+void TQuorvaneConfiguration2014ConfigurationForm::LayOutGeneralInformation() {
+    // Texts too long for the panel wrap, and what follows moves down by as much.
+    const int room = cPanelWidth - cSectionLeft - cInfoLeft;
+    QLabel* version = mLabelGeneralInformationApplication;
+    QLabel* upToDate = mLabelGeneralInformationApplicationUpToDate;
+    FitTextWidth(version, room);
+    FitTextWidth(upToDate, room);
+    version->move(cInfoLeft, 10);
+    upToDate->move(cInfoLeft, std::max(30, Bottom(version) + 4));
+    int bottom = Bottom(upToDate);
+    if (!mActionUpdate->isHidden()) {
+        // "Update now" stands 6 px right of the update line, or under it when the line leaves no room.
+        const int right = upToDate->x() + upToDate->width() + 6;
+        if (right + mActionUpdate->width() <= cInfoLeft + room) {
+            mActionUpdate->move(right, upToDate->y());
+        } else {
+            mActionUpdate->move(cInfoLeft, bottom + 2);
+            bottom = Bottom(mActionUpdate);
+        }
+    }
+    const int companyTop = std::max(66, bottom + 21);
+    mImageGeneralInformationCompany->move(cSectionLeft + 8, companyTop + 8);
+    FitTextWidth(mLabelGeneralInformationCompany, room);
+    mLabelGeneralInformationCompany->move(cInfoLeft, companyTop);
+    mLabelGeneralInformationCompanyName->move(cInfoLeft, Bottom(mLabelGeneralInformationCompany) + 3);
+    const int languageTop = std::max(124, Bottom(mLabelGeneralInformationCompanyName) + 22);
+    mImageGeneralInformationLanguage->move(cSectionLeft + 8, languageTop + 4);
+    mComboBoxGeneralInformationLanguage->move(cInfoLeft, languageTop);
 }
 
 // ---- State bar ---------------------------------------------------------------------------------------------
@@ -234,7 +264,7 @@ void TQuorvaneConfiguration2014ConfigurationForm::ShowZARNState(const QString& a
     if (aButtonCaption.isEmpty()) {
         mButtonZARNStart->hide();
     } else {
-        mButtonZARNStart->setText(Translate(aButtonCaption));
+        SetButtonText(mButtonZARNStart, Translate(aButtonCaption), cStateButtonWidth);
         SetTagOf(mButtonZARNStart, aButtonTag);
         mButtonZARNStart->setVisible(mButtonSelvorReset->isHidden());
         right = mButtonZARNStart->x() - cStateLabelMargin;

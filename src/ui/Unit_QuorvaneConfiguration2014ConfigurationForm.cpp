@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -76,6 +77,15 @@ void SetTextAutoSize(QLabel* aLabel, const QString& aText, int aMaxWidth) {
     // A tool tip reads markup, so the text goes in escaped.
     aLabel->setToolTip(cut ? QStringLiteral("<p>%1</p>").arg(aText.toHtmlEscaped()) : QString());
     aLabel->adjustSize();
+}
+
+void FitTextWidth(QLabel* aLabel, int aMaxWidth) {
+    aLabel->setWordWrap(false);
+    aLabel->adjustSize();
+    if (aLabel->width() <= aMaxWidth)
+        return;
+    aLabel->setWordWrap(true);
+    aLabel->resize(aMaxWidth, aLabel->heightForWidth(aMaxWidth));
 }
 
 void SetTextRightAligned(QLabel* aLabel, const QString& aText, int aRight, int aMaxWidth) {
@@ -372,7 +382,8 @@ void TQuorvaneConfiguration2014ConfigurationForm::StateSignedIn() {
     SetTextRightAligned(mLabelUserName, Ask(this, mGetSigninResultUserNameEvent, QString()), cUserRight,
                         cUserTextWidth);
     SetTextRightAligned(mLabelUserId, Ask(this, mGetSigninResultEmailEvent, QString()), cUserRight, cUserTextWidth);
-    SetTextAutoSize(mLabelGeneralInformationCompanyName, Ask(this, mGetSigninResultTenantNameEvent, QString()));
+    SetTextAutoSize(mLabelGeneralInformationCompanyName, Ask(this, mGetSigninResultTenantNameEvent, QString()),
+                    cPanelWidth - 2 * cSectionLeft - cInfoLeft);
     LanguageChanged();
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
@@ -413,7 +424,7 @@ void TQuorvaneConfiguration2014ConfigurationForm::LanguageChanged() {
     const QString remove = Translate(QStringLiteral("Delete"));
     SetTextAutoSize(mCallFieldScriptInfoSection.Header, Translate(QStringLiteral("Script settings")));
     SetLinkCaptionRightAligned(mActionCallFieldScriptInfo, configure, cConfigureRight);
-    mBitBtnCallFieldScriptDelete->setText(remove);
+    SetButtonText(mBitBtnCallFieldScriptDelete, remove, cDeleteWidth);
     for (const auto& [section, header] :
          {std::pair{&mSourceInfoSection, QStringLiteral("Source info")},
           std::pair{&mLocationInfoSection, QStringLiteral("Location info")},
@@ -425,12 +436,20 @@ void TQuorvaneConfiguration2014ConfigurationForm::LanguageChanged() {
     }
     SetTextAutoSize(mLabelReplicatorAreaCode, Translate(QStringLiteral("Database area code")) + u':');
     SetTextAutoSize(mLabelReplicatorCountryCode, Translate(QStringLiteral("Database country code")) + u':');
-    mButtonReplicatorSynchronizeNow->setText(Translate(QStringLiteral("Synchronize now")));
+    // The values stand after the longer caption.
+    const int valuesLeft =
+        std::max(cLocationValueLeft,
+                 std::max(mLabelReplicatorAreaCode->width(), mLabelReplicatorCountryCode->width()) + cSectionLeft + 10);
+    for (QLabel* value : {mLabelReplicatorAreaCodeValue, mLabelReplicatorCountryCodeValue})
+        value->setGeometry(valuesLeft, value->y(), cSectionLeft + cSectionWidth - valuesLeft, value->height());
+    SetButtonText(mButtonReplicatorSynchronizeNow, Translate(QStringLiteral("Synchronize now")), cSynchronizeWidth);
     if (mSelectedReplicatorId == cDefaultScripts)
         ShowScriptDetails();
     else
         ShowReplicatorDetails();
-    mButtonSelvorReset->setText(Translate(QStringLiteral("Connect")));
+    SetButtonText(mButtonSelvorReset, Translate(QStringLiteral("Connect")), cStateButtonWidth);
+    mLabelSelvorState->setGeometry(cStateLabelMargin, mLabelSelvorState->y(),
+                                   mButtonSelvorReset->x() - 2 * cStateLabelMargin, mLabelSelvorState->height());
 }
 
 void TQuorvaneConfiguration2014ConfigurationForm::closeEvent(QCloseEvent* aEvent) {

@@ -202,6 +202,7 @@ private:
 
     // General information and state bar.
     void RefreshVersionInfo();
+    void LayOutGeneralInformation();
     void RefreshZARNState();
     void ShowZARNState(const QString& aText, bool aRed, bool aEnabled, const QString& aButtonCaption, int aButtonTag);
     void ZARNStartClick();
@@ -290,6 +291,8 @@ private:
     QLabel* mLabelGeneralInformationApplicationUpToDate = nullptr;
     QLabel* mLabelGeneralInformationCompany = nullptr;
     QLabel* mLabelGeneralInformationCompanyName = nullptr;
+    QLabel* mImageGeneralInformationCompany = nullptr;
+    QLabel* mImageGeneralInformationLanguage = nullptr;
     QComboBox* mComboBoxGeneralInformationLanguage = nullptr;
 
     TSection mSourceInfoSection;

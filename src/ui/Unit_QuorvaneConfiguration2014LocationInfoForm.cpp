@@ -4,8 +4,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
+namespace {
+
+constexpr int cClientWidth = 374;
+constexpr int cMargin = 12;
+constexpr int cGap = 8;
+constexpr int cEditLeft = 180;
+constexpr int cMinEditWidth = 120;
+
+} // namespace
+
 TQuorvaneConfiguration2014LocationInfoForm::TQuorvaneConfiguration2014LocationInfoForm()
-    : TSmallDialog(374, 121), mLabelAreaCode(new QLabel(this)), mEditAreaCode(new QLineEdit(this)),
+    : TSmallDialog(cClientWidth, 121), mLabelAreaCode(new QLabel(this)), mEditAreaCode(new QLineEdit(this)),
       mLabelCountryCode(new QLabel(this)), mEditCountryCode(new QLineEdit(this)) {
     setObjectName(QStringLiteral("QuorvaneConfiguration2014LocationInfoForm"));
     mLabelAreaCode->setObjectName(QStringLiteral("Label_AreaCode"));
@@ -25,6 +37,20 @@ void TQuorvaneConfiguration2014LocationInfoForm::Initialize() {
     mLabelAreaCode->setText(Translate(QStringLiteral("Database area code")));
     mLabelCountryCode->setText(Translate(QStringLiteral("Database country code")));
     mEditCountryCode->setPlaceholderText(Translate(QStringLiteral("Required field")));
+    LayOutFields();
+}
+
+void TQuorvaneConfiguration2014LocationInfoForm::LayOutFields() {
+    // The edits start after the longer caption; the dialog grows when they would get too narrow.
+    int labels = 0;
+    for (QLabel* label : {mLabelAreaCode, mLabelCountryCode}) {
+        label->resize(label->sizeHint().width(), label->height());
+        labels = std::max(labels, label->width());
+    }
+    const int left = std::max(cEditLeft, cMargin + labels + cGap);
+    SetClientWidth(std::max(cClientWidth, left + cMinEditWidth + cMargin));
+    for (QLineEdit* edit : {mEditAreaCode, mEditCountryCode})
+        edit->setGeometry(left, edit->y(), width() - cMargin - left, edit->height());
 }
 
 QString TQuorvaneConfiguration2014LocationInfoForm::AreaCode() const {

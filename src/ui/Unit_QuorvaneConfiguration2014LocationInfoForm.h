@@ -18,6 +18,8 @@ public:
     void SetCountryCode(const QString& aCountryCode);
 
 private:
+    void LayOutFields();
+
     void EditCountryCodeChange();
 
     QLabel* mLabelAreaCode;

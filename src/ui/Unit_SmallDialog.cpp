@@ -22,11 +22,9 @@ TSmallDialog::TSmallDialog(int aClientWidth, int aClientHeight)
 
     mPanelBottom->setObjectName(QStringLiteral("Panel_Bottom"));
     mButtonOK->setObjectName(QStringLiteral("Button_OK"));
-    mButtonOK->setGeometry(aClientWidth - 2 * cButtonWidth - 16, 8, cButtonWidth, cButtonHeight);
     mButtonOK->setDefault(true);
     connect(mButtonOK, &QPushButton::clicked, this, &QDialog::accept);
     mButtonCancel->setObjectName(QStringLiteral("Button_Cancel"));
-    mButtonCancel->setGeometry(aClientWidth - cButtonWidth - 8, 8, cButtonWidth, cButtonHeight);
     // Escape rejects the dialog like the Cancel button.
     connect(mButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -42,11 +40,24 @@ QString TSmallDialog::Translate(const QString& aText) {
 
 void TSmallDialog::TranslateCaptions(const QString& aCaption) {
     setWindowTitle(Translate(aCaption));
-    mButtonOK->setText(Translate(QStringLiteral("OK")));
-    mButtonCancel->setText(Translate(QStringLiteral("Cancel")));
+    LayOutButtons();
 }
 
 void TSmallDialog::SetClientHeight(int aClientHeight) {
     setFixedSize(width(), aClientHeight);
-    mPanelBottom->setGeometry(0, aClientHeight - cPanelBottomHeight, width(), cPanelBottomHeight);
+    LayOutButtons();
+}
+
+void TSmallDialog::SetClientWidth(int aClientWidth) {
+    setFixedSize(aClientWidth, height());
+    LayOutButtons();
+}
+
+void TSmallDialog::LayOutButtons() {
+    mPanelBottom->setGeometry(0, height() - cPanelBottomHeight, width(), cPanelBottomHeight);
+    // Right-aligned, Cancel last; each as wide as its text needs.
+    mButtonCancel->setGeometry(width() - 8 - cButtonWidth, 8, cButtonWidth, cButtonHeight);
+    SetButtonText(mButtonCancel, Translate(QStringLiteral("Cancel")), cButtonWidth);
+    mButtonOK->setGeometry(mButtonCancel->x() - 8 - cButtonWidth, 8, cButtonWidth, cButtonHeight);
+    SetButtonText(mButtonOK, Translate(QStringLiteral("OK")), cButtonWidth);
 }

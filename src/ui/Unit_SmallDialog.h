@@ -21,9 +21,13 @@ protected:
     void TranslateCaptions(const QString& aCaption);
     // Keeps the bottom panel at the bottom of the new client height.
     void SetClientHeight(int aClientHeight);
+    // Widens the dialog for a text that does not fit the designed width.
+    void SetClientWidth(int aClientWidth);
     QPushButton* ButtonOK() const { return mButtonOK; }
 
 private:
+    void LayOutButtons();
+
     TStringToStringEvent mTranslateEvent;
     QWidget* mPanelBottom;
     QPushButton* mButtonOK;

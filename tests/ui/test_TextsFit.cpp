@@ -1,0 +1,420 @@
+#include "../TestApplication.h"
+#include "Unit_DialogService.h"
+#include "Unit_KeyPressPanel.h"
+#include "Unit_Quorvane2014LogForm.h"
+#include "Unit_QuorvaneConfiguration2014ConfigurationForm.h"
+#include "Unit_QuorvaneConfiguration2014LocationInfoForm.h"
+#include "Unit_QuorvaneConfiguration2014LoginForm.h"
+#include "Unit_QuorvaneConfiguration2014ReplicatorNameForm.h"
+#include "Unit_QuorvaneConfiguration2014SplashForm.h"
+#include "Unit_QuorvaneConfiguration2014SynchronizationInfoForm.h"
+#include "Unit_QuorvaneConfiguration2014Translator.h"
+#include "Unit_SystemHelpers.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+// Every window and dialog in every language the tool speaks, measured with the fonts this machine has: no text is
+// wider than the room its control gives it, cut by a parent, or drawn over another control's text. With
+// QRV_SCREENSHOTS naming a folder, each window is also saved there as a picture to look at.
+
+namespace {
+
+using TRecord = TQuorvane2014CommunicationEventReplicatorInfoRecord;
+using TScript = TQuorvane2014CommunicationReplicatorScriptRecord;
+using TForm = TQuorvaneConfiguration2014ConfigurationForm;
+
+struct TLanguage {
+    quint16 Id;
+    const char* Code;
+};
+
+constexpr TLanguage cLanguages[] = {{cLanguageIdEnglish, "en"}, {cLanguageIdGerman, "de"}, {cLanguageIdDutch, "nl"}};
+
+QString Name(const QWidget* aWidget) {
+    return aWidget->objectName().isEmpty() ? QString::fromLatin1(aWidget->metaObject()->className())
+                                           : aWidget->objectName();
+}
+
+// Where a control draws its text, in its own coordinates; empty for a control without text. aProblem tells
+// when the text needs more room than the control gives it.
+QRect TextArea(QWidget* aWidget, QString& aProblem) {
+    const QFontMetrics metrics(aWidget->font());
+    const auto tooNarrow = [&aProblem, aWidget](const QString& aText, int aNeeded, int aRoom) {
+        if (aNeeded > aRoom)
+            aProblem =
+                QStringLiteral("'%1' needs %2 px, %3 has %4").arg(aText).arg(aNeeded).arg(Name(aWidget)).arg(aRoom);
+    };
+    if (auto* label = qobject_cast<QLabel*>(aWidget)) {
+        if (label->text().isEmpty() || label->textFormat() == Qt::RichText)
+            return {};
+        const int margin = label->margin();
+        const QRect room = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+        QSize needed = metrics.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label->text()).size();
+        if (!label->wordWrap()) {
+            const QStringList lines = label->text().split(u'\n');
+            needed = QSize(0, metrics.height() * static_cast<int>(lines.size()));
+            for (const QString& line : lines)
+                needed.setWidth(std::max(needed.width(), metrics.horizontalAdvance(line)));
+        }
+        tooNarrow(label->text(), needed.width(), room.width());
+        if (aProblem.isEmpty() && needed.height() > room.height())
+            aProblem = QStringLiteral("'%1' needs %2 px height, %3 has %4")
+                           .arg(label->text())
+                           .arg(needed.height())
+                           .arg(Name(aWidget))
+                           .arg(room.height());
+        return QStyle::alignedRect(label->layoutDirection(), label->alignment(), needed, room);
+    }
+    if (auto* checkBox = qobject_cast<QCheckBox*>(aWidget)) {
+        if (checkBox->text().isEmpty())
+            return {};
+        QStyleOptionButton option;
+        option.initFrom(checkBox);
+        option.text = checkBox->text();
+        const QRect room = checkBox->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, checkBox);
+        tooNarrow(checkBox->text(), metrics.horizontalAdvance(checkBox->text()), room.width());
+        return checkBox->rect();
+    }
+    if (auto* button = qobject_cast<QPushButton*>(aWidget)) {
+        if (button->text().isEmpty())
+            return {};
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        if (button->isDefault())
+            option.features |= QStyleOptionButton::DefaultButton;
+        const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        tooNarrow(button->text(), metrics.horizontalAdvance(button->text()) + icon, room.width());
+        return button->rect();
+    }
+    if (auto* comboBox = qobject_cast<QComboBox*>(aWidget)) {
+        QStyleOptionComboBox option;
+        option.initFrom(comboBox);
+        option.frame = comboBox->hasFrame();
+        const QRect room =
+            comboBox->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, comboBox);
+        for (int i = 0; i < comboBox->count() && aProblem.isEmpty(); ++i)
+            tooNarrow(comboBox->itemText(i), metrics.horizontalAdvance(comboBox->itemText(i)) + 2, room.width());
+        return comboBox->rect();
+    }
+    if (auto* entry = dynamic_cast<TKeyPressPanel*>(aWidget)) {
+        if (entry->Caption().isEmpty())
+            return {};
+        tooNarrow(entry->Caption(), metrics.horizontalAdvance(entry->Caption()), entry->width());
+        return entry->rect();
+    }
+    return {};
+}
+
+// What does not fit in aWindow, one line per fault.
+QStringList FitProblems(QWidget& aWindow) {
+    QStringList problems;
+    std::vector<std::pair<QWidget*, QRect>> texts;
+    for (QWidget* widget : aWindow.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&aWindow))
+            continue;
+        QString problem;
+        const QRect area = TextArea(widget, problem);
+        if (!problem.isEmpty())
+            problems << problem;
+        if (area.isEmpty())
+            continue;
+        const QRect inWindow = area.translated(widget->mapTo(&aWindow, QPoint(0, 0)));
+        texts.emplace_back(widget, inWindow);
+        for (QWidget* parent = widget->parentWidget(); parent != nullptr; parent = parent->parentWidget()) {
+            const QRect room =
+                parent == &aWindow ? parent->rect() : parent->rect().translated(parent->mapTo(&aWindow, QPoint(0, 0)));
+            if (!room.contains(inWindow)) {
+                problems << QStringLiteral("%1 is cut by %2").arg(Name(widget), Name(parent));
+                break;
+            }
+            if (parent == &aWindow)
+                break;
+        }
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j) {
+            QWidget* first = texts[i].first;
+            QWidget* second = texts[j].first;
+            if (first->isAncestorOf(second) || second->isAncestorOf(first))
+                continue;
+            if (texts[i].second.intersects(texts[j].second))
+                problems << QStringLiteral("%1 and %2 overlap").arg(Name(first), Name(second));
+        }
+    return problems;
+}
+
+// Shows aWindow, checks it and, when asked, keeps a picture of it as aShot.
+void ExpectFits(QWidget& aWindow, const QString& aShot) {
+    SCOPED_TRACE(aShot.toStdString());
+    if (!aWindow.isVisible()) {
+        aWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&aWindow));
+    }
+    QCoreApplication::processEvents();
+    const QStringList problems = FitProblems(aWindow);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    const QString folder = qEnvironmentVariable("QRV_SCREENSHOTS");
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        aWindow.grab().save(folder + u'/' + aShot + QStringLiteral(".png"));
+}
+
+TScript Script(const QString& aName, TQuorvane2014CommunicationReplicatorScriptTypeEnum aType, bool aEnabled) {
+    TScript script;
+    script.Name = aName;
+    script.ScriptType = aType;
+    script.Enabled = aEnabled;
+    script.ApplicationExePath = QStringLiteral("/opt/crm/bin/crm");
+    script.ApplicationCaption = QStringLiteral("Customer");
+    script.WebPage = QStringLiteral("https://crm.example.com/search");
+    return script;
+}
+
+class TextsFitTest : public testing::TestWithParam<TLanguage> {
+protected:
+    static void SetUpTestSuite() { EnsureTestApplication<QApplication>(); }
+
+    void SetUp() override {
+        mTranslator.SetLanguageId(GetParam().Id);
+        ASSERT_TRUE(mProgramFolder.isValid());
+    }
+    void TearDown() override { mTranslator.SetLanguageId(cLanguageIdEnglish); }
+
+    QString Shot(const QString& aWindow) const { return aWindow + u'-' + QString::fromLatin1(GetParam().Code); }
+    TStringToStringEvent Translation() {
+        return [this](QObject*, const QString& aText) { return mTranslator.Translate(aText); };
+    }
+
+    // The configuration window with an owner that answers from the members below, signed in and shown.
+    std::unique_ptr<TForm> SignedInConfigurationForm() {
+        TConfigurationFormSystem system;
+        system.Now = [] { return QDateTime(QDate(2024, 3, 10), QTime(12, 0), QTimeZone(3600)); };
+        system.ProgramFolder = mProgramFolder.path();
+        auto form = std::make_unique<TForm>(system);
+        form->SetOnTranslate(Translation());
+        form->SetOnGetCurrentLanguageId([this](QObject*) { return GetParam().Id; });
+        form->SetOnGetReplicatorCount([this](QObject*) { return static_cast<int>(mRecords.size()); });
+        form->SetOnGetReplicatorId([this](QObject*, int aIndex) { return mRecords.at(aIndex).ReplicatorId; });
+        form->SetOnGetReplicatorInfoRecord([this](QObject*, const QString& aId) {
+            for (const TRecord& record : mRecords)
+                if (record.ReplicatorId == aId)
+                    return record;
+            return TRecord();
+        });
+        form->SetOnGetDatasourceSummary([](QObject*, const QString&, const auto&) {
+            return QStringLiteral("ODBC: Driver={PostgreSQL Unicode};Server=crm.example.com;Database=contacts");
+        });
+        form->SetOnGetDatasourceTypeLiveSearchMethod(
+            [](QObject*, const QString& aType) { return aType == u"livesearch"; });
+        form->SetOnGetSelvorState([this](QObject*) { return mSelvorState; });
+        form->SetOnGetZARNState([this](QObject*) { return mZARNState; });
+        form->SetOnGetZARNSignedInAs([this](QObject*) { return mZARNSignedInAs; });
+        form->SetOnGetIntegrationState([this](QObject*, const QString&) { return mProgress; });
+        form->SetOnGetInstalledProgramVersion([this](QObject*) { return mInstalled; });
+        form->SetOnGetSigninResultCurrentVersion([](QObject*) { return QStringLiteral("2.5.9"); });
+        form->SetOnGetSigninResultCurrentVersionUpdateLink(
+            [](QObject*) { return QStringLiteral("https://example.com/update"); });
+        form->SetOnGetSigninResultUserName([](QObject*) { return QStringLiteral("Maximiliane Hohenzollern"); });
+        form->SetOnGetSigninResultEmail([](QObject*) { return QStringLiteral("m.hohenzollern@example.com"); });
+        form->SetOnGetSigninResultTenantName([](QObject*) { return QStringLiteral("Example Trading Company Ltd"); });
+        form->Initialize();
+        form->StateSignedIn();
+        return form;
+    }
+
+    QTemporaryDir mProgramFolder;
+    TQuorvaneConfiguration2014Translator mTranslator;
+    std::vector<TRecord> mRecords;
+    TSelvorStateEnum mSelvorState = eSelvorStateOK;
+    quint32 mZARNState = TForm::cServiceRunning;
+    QString mZARNSignedInAs;
+    TZARNIntegrationProgressInfoRecord mProgress;
+    QString mInstalled;
+};
+
+TEST_P(TextsFitTest, GeneralInformationInEveryUpdateState) {
+    QFile updater(mProgramFolder.path() + QStringLiteral("/Updater.exe"));
+    ASSERT_TRUE(updater.open(QIODevice::WriteOnly));
+    updater.close();
+    std::unique_ptr<TForm> form = SignedInConfigurationForm();
+    // Not installed, up to date, a beta, a newer version with its update link, and one that cannot update.
+    for (const QString& installed : {QString(), QStringLiteral("2.5.9"), QStringLiteral("2.5.10"),
+                                     QStringLiteral("2.4.1"), QStringLiteral("1.2")}) {
+        mInstalled = installed;
+        if (installed == u"1.2")
+            updater.remove();
+        form->LanguageChanged();
+        ExpectFits(*form,
+                   Shot(QStringLiteral("general-") + (installed.isEmpty() ? QStringLiteral("none") : installed)));
+    }
+}
+
+TEST_P(TextsFitTest, RecognitionPanelInEverySynchronizationState) {
+    TRecord record;
+    record.ReplicatorId = QStringLiteral("{A}");
+    record.ApplicationName = QStringLiteral("Customer database");
+    record.Enabled = true;
+    record.DatasourceType = QStringLiteral("odbc");
+    record.CreatorComputerName = QStringLiteral("RECEPTION-PC-02");
+    SetIdentifierValue(record.NumberSettings, QStringLiteral("AreaCode"), QStringLiteral("020"));
+    SetIdentifierValue(record.NumberSettings, QStringLiteral("CountryCode"), QStringLiteral("31"));
+    record.NotificationTemplate.Header = QStringLiteral("$(Company)");
+    record.NotificationTemplate.Body = {QStringLiteral("$(Name) calls about #(Caller number)"),
+                                        QStringLiteral("Account manager: $(Owner)")};
+    record.Scripts = {
+        Script(QStringLiteral("Open the customer card"), eQuorvane2014CommunicationReplicatorScriptTypeFindApplication,
+               true),
+        Script(QStringLiteral("Search the website"), eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage, false)};
+    record.RecordCount = 123456;
+    record.SynchronizedTimeStamp = 45300; // years ago: the longest age
+    record.NextUpdate = 45361.3;          // well past: queued on the creator's computer
+    mRecords = {record};
+    std::unique_ptr<TForm> form = SignedInConfigurationForm();
+    form->RepaintReplicators();
+    form->SelectReplicator(record.ReplicatorId, -1);
+    ExpectFits(*form, Shot(QStringLiteral("recognition")));
+
+    const auto check = [&](const char* aCase) {
+        mRecords = {record};
+        form->RepaintReplicators();
+        form->SelectReplicator(record.ReplicatorId, -1);
+        ExpectFits(*form, Shot(QStringLiteral("recognition-") + QString::fromLatin1(aCase)));
+    };
+    mProgress.TaskStatus = QStringLiteral("Failed");
+    mProgress.FailReason = QStringLiteral("The data source could not be opened: the server refused the connection");
+    check("failed");
+    form->ReplicatorSynchronizationMessage(record.ReplicatorId, QStringLiteral("HTTP 507"));
+    ExpectFits(*form, Shot(QStringLiteral("recognition-refused")));
+    mProgress = TZARNIntegrationProgressInfoRecord();
+    mProgress.TaskStatus = QStringLiteral("Active");
+    mProgress.ProgressInfoStatus = QStringLiteral("DetermineChanges");
+    mProgress.ProgressInfoPercentage = 42.125;
+    mProgress.ProgressInfoProgress = 123456;
+    check("active");
+    mProgress = TZARNIntegrationProgressInfoRecord();
+    record.CloudSync = true;
+    record.NextUpdate = 45361.5 + 2.0; // two days ahead
+    check("scheduled");
+    record.CloudSync = false;
+    record.CreatorComputerName = GetLocalComputerName(QString());
+    mZARNState = 1;
+    check("inactive");
+    record.Enabled = false;
+    check("disabled");
+    record.DatasourceType = QStringLiteral("livesearch");
+    check("livesearch");
+}
+
+TEST_P(TextsFitTest, UnlinkedScriptPanel) {
+    TRecord scripts;
+    scripts.ReplicatorId = QStringLiteral("DefaultScripts");
+    scripts.Enabled = true;
+    TScript find =
+        Script(QStringLiteral("Customer card"), eQuorvane2014CommunicationReplicatorScriptTypeFindApplication, false);
+    find.KeyStrokes.resize(3);
+    scripts.Scripts = {
+        find, Script(QStringLiteral("Website"), eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage, true)};
+    mRecords = {scripts};
+    std::unique_ptr<TForm> form = SignedInConfigurationForm();
+    form->RepaintReplicators();
+    for (int index : {0, 1}) {
+        form->SelectReplicator(scripts.ReplicatorId, index);
+        ExpectFits(*form, Shot(QStringLiteral("script-") + QString::number(index)));
+    }
+}
+
+TEST_P(TextsFitTest, StateBarInEveryState) {
+    std::unique_ptr<TForm> form = SignedInConfigurationForm();
+    struct TState {
+        TSelvorStateEnum Selvor;
+        quint32 ZARN;
+        const char* SignedInAs;
+        const char* Shot;
+    };
+    const TState states[] = {
+        {eSelvorStateOK, 0, "", "statebar-notinstalled"},  {eSelvorStateOK, 1, "", "statebar-stopped"},
+        {eSelvorStateOK, 2, "", "statebar-starting"},      {eSelvorStateOK, 4, "", "statebar-notsignedin"},
+        {eSelvorStateOK, 4, "jan", "statebar-silent"},     {eSelvorStateNotOk, 4, "jan", "statebar-lost"},
+        {eSelvorStateNeverOk, 4, "jan", "statebar-never"},
+    };
+    for (const TState& state : states) {
+        mSelvorState = state.Selvor;
+        mZARNState = state.ZARN;
+        mZARNSignedInAs = QString::fromLatin1(state.SignedInAs);
+        form->SelvorStateChanged();
+        form->SecondTick();
+        ExpectFits(*form, Shot(QString::fromLatin1(state.Shot)));
+    }
+}
+
+TEST_P(TextsFitTest, SignInFormAndSplash) {
+    TQuorvaneConfiguration2014LoginForm signIn;
+    signIn.SetOnTranslate(Translation());
+    signIn.LanguageChanged();
+    ExpectFits(signIn, Shot(QStringLiteral("signin")));
+    signIn.ShowState(mTranslator.Translate(QStringLiteral("Contacting the verification server")), 0x0000FF);
+    ExpectFits(signIn, Shot(QStringLiteral("signin-contacting")));
+
+    TQuorvaneConfiguration2014SplashForm splash;
+    const std::pair<const char*, const char*> states[] = {{"Signing in", "Verifying credentials"},
+                                                          {"Signing in", "Retrieving recognition data"},
+                                                          {"Initializing", "Reading scripts"}};
+    for (const auto& [header, subheader] : states) {
+        splash.ShowState(mTranslator.Translate(QString::fromLatin1(header)),
+                         mTranslator.Translate(QString::fromLatin1(subheader)));
+        ExpectFits(splash,
+                   Shot(QStringLiteral("splash-") + QString::fromLatin1(subheader).section(u' ', 0, 0).toLower()));
+    }
+}
+
+TEST_P(TextsFitTest, SmallDialogsAndTheLogWindow) {
+    TQuorvaneConfiguration2014LocationInfoForm location;
+    location.SetOnTranslate(Translation());
+    location.Initialize();
+    ExpectFits(location, Shot(QStringLiteral("location")));
+
+    TQuorvaneConfiguration2014ReplicatorNameForm name;
+    name.SetOnTranslate(Translation());
+    name.Initialize();
+    name.SetReplicatorName(QStringLiteral("Customer relationship database"));
+    ExpectFits(name, Shot(QStringLiteral("name")));
+
+    for (const bool cloud : {true, false}) {
+        TQuorvane2014SynchronizationInfoForm synchronization;
+        synchronization.SetOnTranslate(Translation());
+        synchronization.Initialize(cloud);
+        synchronization.SetSynchronization(QStringLiteral("week"));
+        ExpectFits(synchronization,
+                   Shot(cloud ? QStringLiteral("synchronization-cloud") : QStringLiteral("synchronization")));
+    }
+
+    TQuorvane2014LogForm log;
+    log.AddLog(QStringLiteral(R"({"Event":"KeepAliveEvent"})"));
+    ExpectFits(log, Shot(QStringLiteral("log")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextsFitTest, testing::ValuesIn(cLanguages),
+                         [](const testing::TestParamInfo<TLanguage>& aInfo) { return std::string(aInfo.param.Code); });
+
+} // namespace
