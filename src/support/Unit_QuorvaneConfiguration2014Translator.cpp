@@ -2,8 +2,11 @@
 
 #include "Unit_BrandingConfig.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QStringDecoder>
+#include <QTranslator>
 
 namespace {
 
@@ -13,11 +16,49 @@ QLocale UserInterfaceLocale() {
     return languages.isEmpty() ? QLocale::system() : QLocale(languages.first());
 }
 
+// The primary language ids of the languages that Windows offers as interface languages.
+const QHash<QLocale::Language, quint16>& PrimaryLanguageIds() {
+    static const QHash<QLocale::Language, quint16> primaryIds = {
+        {QLocale::Arabic, 0x01},   {QLocale::Bulgarian, 0x02},       {QLocale::Catalan, 0x03},
+        {QLocale::Chinese, 0x04},  {QLocale::Czech, 0x05},           {QLocale::Danish, 0x06},
+        {QLocale::German, 0x07},   {QLocale::Greek, 0x08},           {QLocale::English, 0x09},
+        {QLocale::Spanish, 0x0A},  {QLocale::Finnish, 0x0B},         {QLocale::French, 0x0C},
+        {QLocale::Hebrew, 0x0D},   {QLocale::Hungarian, 0x0E},       {QLocale::Icelandic, 0x0F},
+        {QLocale::Italian, 0x10},  {QLocale::Japanese, 0x11},        {QLocale::Korean, 0x12},
+        {QLocale::Dutch, 0x13},    {QLocale::NorwegianBokmal, 0x14}, {QLocale::NorwegianNynorsk, 0x14},
+        {QLocale::Polish, 0x15},   {QLocale::Portuguese, 0x16},      {QLocale::Romanian, 0x18},
+        {QLocale::Russian, 0x19},  {QLocale::Croatian, 0x1A},        {QLocale::Serbian, 0x1A},
+        {QLocale::Slovak, 0x1B},   {QLocale::Swedish, 0x1D},         {QLocale::Thai, 0x1E},
+        {QLocale::Turkish, 0x1F},  {QLocale::Ukrainian, 0x22},       {QLocale::Slovenian, 0x24},
+        {QLocale::Estonian, 0x25}, {QLocale::Latvian, 0x26},         {QLocale::Lithuanian, 0x27},
+    };
+    return primaryIds;
+}
+
 } // namespace
 
 TQuorvaneConfiguration2014Translator::TQuorvaneConfiguration2014Translator()
     : mLanguageId(PrimaryLanguageId(UserInterfaceLocale())) {
     LoadLanguages();
+    InstallQtTranslations();
+}
+
+void TQuorvaneConfiguration2014Translator::SetLanguageId(quint16 aLanguageId) {
+    mLanguageId = aLanguageId;
+    InstallQtTranslations();
+}
+
+void TQuorvaneConfiguration2014Translator::InstallQtTranslations() {
+    // The old translator leaves the application as it is destroyed.
+    mQtTranslator.reset();
+    if (QCoreApplication::instance() == nullptr || !mLanguageTranslations.contains(QString::number(mLanguageId)))
+        return;
+    const QLocale::Language language = PrimaryLanguageIds().key(mLanguageId, QLocale::AnyLanguage);
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator.get()))
+        mQtTranslator = std::move(translator);
 }
 
 TQuorvaneConfiguration2014Translator::~TQuorvaneConfiguration2014Translator() {
@@ -73,20 +114,5 @@ QString TQuorvaneConfiguration2014Translator::Translate(const QString& aKey) con
 }
 
 quint16 TQuorvaneConfiguration2014Translator::PrimaryLanguageId(const QLocale& aLocale) {
-    // The primary language ids of the languages that Windows offers as interface languages.
-    static const QHash<QLocale::Language, quint16> primaryIds = {
-        {QLocale::Arabic, 0x01},   {QLocale::Bulgarian, 0x02},       {QLocale::Catalan, 0x03},
-        {QLocale::Chinese, 0x04},  {QLocale::Czech, 0x05},           {QLocale::Danish, 0x06},
-        {QLocale::German, 0x07},   {QLocale::Greek, 0x08},           {QLocale::English, 0x09},
-        {QLocale::Spanish, 0x0A},  {QLocale::Finnish, 0x0B},         {QLocale::French, 0x0C},
-        {QLocale::Hebrew, 0x0D},   {QLocale::Hungarian, 0x0E},       {QLocale::Icelandic, 0x0F},
-        {QLocale::Italian, 0x10},  {QLocale::Japanese, 0x11},        {QLocale::Korean, 0x12},
-        {QLocale::Dutch, 0x13},    {QLocale::NorwegianBokmal, 0x14}, {QLocale::NorwegianNynorsk, 0x14},
-        {QLocale::Polish, 0x15},   {QLocale::Portuguese, 0x16},      {QLocale::Romanian, 0x18},
-        {QLocale::Russian, 0x19},  {QLocale::Croatian, 0x1A},        {QLocale::Serbian, 0x1A},
-        {QLocale::Slovak, 0x1B},   {QLocale::Swedish, 0x1D},         {QLocale::Thai, 0x1E},
-        {QLocale::Turkish, 0x1F},  {QLocale::Ukrainian, 0x22},       {QLocale::Slovenian, 0x24},
-        {QLocale::Estonian, 0x25}, {QLocale::Latvian, 0x26},         {QLocale::Lithuanian, 0x27},
-    };
-    return primaryIds.value(aLocale.language(), cLanguageIdEnglish);
+    return PrimaryLanguageIds().value(aLocale.language(), cLanguageIdEnglish);
 }

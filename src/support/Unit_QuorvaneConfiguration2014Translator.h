@@ -6,6 +6,10 @@
 #include <QPair>
 #include <QString>
 
+#include <memory>
+
+class QTranslator;
+
 // Windows primary language ids of the languages the tool speaks; English has no table, its texts are the keys.
 inline constexpr quint16 cLanguageIdGerman = 7;
 inline constexpr quint16 cLanguageIdEnglish = 9;
@@ -22,7 +26,8 @@ public:
     TQuorvaneConfiguration2014Translator& operator=(const TQuorvaneConfiguration2014Translator&) = delete;
 
     quint16 LanguageId() const { return mLanguageId; }
-    void SetLanguageId(quint16 aLanguageId) { mLanguageId = aLanguageId; }
+    // Also puts Qt's own texts (standard buttons and the like) into the language, when it is one with a table.
+    void SetLanguageId(quint16 aLanguageId);
 
     // Reads the table resource aResourceName (none: an empty table) and keeps it under aLanguageId.
     void LoadLanguage(const QString& aResourceName, const QString& aCaption, quint16 aLanguageId);
@@ -39,7 +44,10 @@ public:
     static quint16 PrimaryLanguageId(const QLocale& aLocale);
 
 private:
+    void InstallQtTranslations();
+
     quint16 mLanguageId;
     QList<QPair<QString, QString>> mLanguageCaptions;              // language id in decimal, its own name
     QHash<QString, QHash<QString, QString>> mLanguageTranslations; // language id in decimal, its table
+    std::unique_ptr<QTranslator> mQtTranslator;                    // installed in the application while held
 };

@@ -1,8 +1,12 @@
+#include "../TestApplication.h"
 #include "Unit_QuorvaneConfiguration2014Translator.h"
 
 #include "Unit_BrandingConfig.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -23,10 +27,13 @@ QStringList Placeholders(const QString& aText) {
     return placeholders;
 }
 
-// Every English text has a German and a Dutch translation that keeps its placeholders.
+// Every English text has a German and a Dutch translation that keeps its placeholders. The texts that the window
+// puts after a number may place the number themselves ("vor $Count Tagen").
 TEST(TranslatorTest, TablesTranslateEveryKeyAndKeepPlaceholders) {
     const QStringList keys = EnglishKeys();
-    ASSERT_EQ(keys.size(), 368);
+    ASSERT_EQ(keys.size(), 374);
+    const QStringList countedKeys = {QStringLiteral("minute ago"), QStringLiteral("minutes ago"),
+                                     QStringLiteral("hours ago"), QStringLiteral("days ago")};
     for (const char* resource : {":/Text/LANG_DEUTSCH", ":/Text/LANG_NEDERLANDS"}) {
         QFile file(QString::fromLatin1(resource));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << resource;
@@ -37,7 +44,10 @@ TEST(TranslatorTest, TablesTranslateEveryKeyAndKeepPlaceholders) {
         for (const QString& key : keys) {
             const QString translation = table.value(key.toCaseFolded());
             EXPECT_FALSE(translation.isEmpty()) << resource << ": " << key.toStdString();
-            EXPECT_EQ(Placeholders(translation), Placeholders(key)) << resource << ": " << key.toStdString();
+            QStringList placeholders = Placeholders(translation);
+            if (countedKeys.contains(key))
+                placeholders.removeOne(QStringLiteral("$Count"));
+            EXPECT_EQ(placeholders, Placeholders(key)) << resource << ": " << key.toStdString();
         }
     }
 }
@@ -95,6 +105,33 @@ TEST(TranslatorTest, PutsTheBrandNamesIntoEveryLanguage) {
     translator.ClearLanguages();
     translator.SetLanguageId(cLanguageIdGerman);
     EXPECT_EQ(translator.Translate(QStringLiteral("Sign in")), QStringLiteral("Sign in"));
+}
+
+// Qt's own texts, such as the standard buttons of a question, speak the language while it has a table.
+TEST(TranslatorTest, QtStandardTextsFollowTheLanguage) {
+    EnsureTestApplication<QApplication>();
+    const auto buttons = [] {
+        QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+        return (box.button(QMessageBox::Yes)->text() + u'/' + box.button(QMessageBox::No)->text()).toStdString();
+    };
+    const std::string english = buttons();
+    {
+        TQuorvaneConfiguration2014Translator translator;
+        const struct {
+            quint16 mLanguageId;
+            std::string mButtons;
+        } cases[] = {
+            {cLanguageIdGerman, "&Ja/&Nein"}, {cLanguageIdDutch, "&Ja/&Nee"},
+            {cLanguageIdEnglish, english},    {12, english},
+            {cLanguageIdGerman, "&Ja/&Nein"},
+        };
+        for (const auto& languageCase : cases) {
+            translator.SetLanguageId(languageCase.mLanguageId);
+            EXPECT_EQ(buttons(), languageCase.mButtons) << languageCase.mLanguageId;
+        }
+    }
+    // A translator that is gone takes Qt's texts with it.
+    EXPECT_EQ(buttons(), english);
 }
 
 TEST(TranslatorTest, TableLinesFollowTheirFormat) {
