@@ -33,14 +33,21 @@ qint64 MSecsBetween(double aLater, double aEarlier) {
     return std::llround((aLater - aEarlier) * cMSecsPerDay);
 }
 
+// aCount before its translated unit, or where the translation puts "$Count" ("vor $Count Tagen").
+QString WithCount(qint64 aCount, const QString& aWords) {
+    if (aWords.contains(u"$Count"))
+        return QString(aWords).replace(QStringLiteral("$Count"), QString::number(aCount));
+    return QString::number(aCount) + u' ' + aWords;
+}
+
 // aMinutes in the largest unit that suits it: minutes below two hours, hours below two days, days from there on;
 // halves round to even.
 QString Duration(qint64 aMinutes, const QString& aMinutesWord, const QString& aHoursWord, const QString& aDaysWord) {
     if (aMinutes < 120)
-        return QString::number(aMinutes) + u' ' + aMinutesWord;
+        return WithCount(aMinutes, aMinutesWord);
     if (aMinutes < 2880)
-        return QString::number(static_cast<qint64>(std::nearbyint(aMinutes / 60.0))) + u' ' + aHoursWord;
-    return QString::number(static_cast<qint64>(std::nearbyint(aMinutes / 1440.0))) + u' ' + aDaysWord;
+        return WithCount(static_cast<qint64>(std::nearbyint(aMinutes / 60.0)), aHoursWord);
+    return WithCount(static_cast<qint64>(std::nearbyint(aMinutes / 1440.0)), aDaysWord);
 }
 
 } // namespace
@@ -474,7 +481,7 @@ QString TQuorvaneConfiguration2014ConfigurationForm::FormatTimeUntil(double aNex
     const qint64 ahead = MSecsBetween(Ask(this, mGetSelvorTimeDifferenceEvent, 0.0) + aNextUpdate, LocalNow());
     const qint64 minutes = std::max<qint64>(ahead, 0) / cMSecsPerMinute;
     if (minutes < 2)
-        return QStringLiteral("1 ") + Translate(QStringLiteral("minute"));
+        return WithCount(1, Translate(QStringLiteral("minute")));
     return Duration(minutes, Translate(QStringLiteral("minutes")), Translate(QStringLiteral("hours")),
                     Translate(QStringLiteral("days")));
 }
@@ -485,7 +492,7 @@ QString TQuorvaneConfiguration2014ConfigurationForm::FormatSynchronizedAge(doubl
     if (minutes == 0)
         return Translate(QStringLiteral("just now"));
     if (minutes == 1)
-        return QStringLiteral("1 ") + Translate(QStringLiteral("minute ago"));
+        return WithCount(1, Translate(QStringLiteral("minute ago")));
     return Duration(minutes, Translate(QStringLiteral("minutes ago")), Translate(QStringLiteral("hours ago")),
                     Translate(QStringLiteral("days ago")));
 }

@@ -656,6 +656,17 @@ TEST_F(ConfigurationFormTest, RecordsLineGivesTheAgeOfTheLastSynchronization) {
                   QStringLiteral("Current set: 42 phone number records (") + age + u')')
             << minutes;
     }
+    // A translation may put the number inside its words.
+    mTranslations.insert(QStringLiteral("days ago"), QStringLiteral("vor $Count Tagen"));
+    mTranslations.insert(QStringLiteral("minute ago"), QStringLiteral("vor $Count Minute"));
+    for (const auto& [minutes, age] :
+         {std::pair{1.0, QStringLiteral("vor 1 Minute")}, std::pair{2.0, QStringLiteral("2 minutes ago")},
+          std::pair{3600.0, QStringLiteral("vor 2 Tagen")}}) {
+        record.SynchronizedTimeStamp = utcNow - minutes / 1440;
+        ShowRecognition(record);
+        EXPECT_EQ(Text(QStringLiteral("Label_ReplicatorSynchronizationRecordsFound")),
+                  QStringLiteral("Current set: 42 phone number records (") + age + u')');
+    }
     for (const auto& [count, stamp] : {std::pair{-1, utcNow}, std::pair{10, 0.0}}) {
         record.RecordCount = count;
         record.SynchronizedTimeStamp = stamp;
