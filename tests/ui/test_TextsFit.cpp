@@ -203,7 +203,7 @@ protected:
 
     QString Shot(const QString& aWindow) const { return aWindow + u'-' + QString::fromLatin1(GetParam().Code); }
     TStringToStringEvent Translation() {
-        return [this](QObject*, const QString& aText) { return mTranslator.Translate(aText); };
+        return [this](QObject*, const QString& aText) { return mLonger.value(aText, mTranslator.Translate(aText)); };
     }
 
     // The configuration window with an owner that answers from the members below, signed in and shown.
@@ -245,6 +245,8 @@ protected:
 
     QTemporaryDir mProgramFolder;
     TQuorvaneConfiguration2014Translator mTranslator;
+    // Texts longer than the tables have today, in place of theirs.
+    QHash<QString, QString> mLonger;
     std::vector<TRecord> mRecords;
     TSelvorStateEnum mSelvorState = eSelvorStateOK;
     quint32 mZARNState = TForm::cServiceRunning;
@@ -412,6 +414,55 @@ TEST_P(TextsFitTest, SmallDialogsAndTheLogWindow) {
     TQuorvane2014LogForm log;
     log.AddLog(QStringLiteral(R"({"Event":"KeepAliveEvent"})"));
     ExpectFits(log, Shot(QStringLiteral("log")));
+}
+
+// The windows follow their texts, not today's tables: wordier translations move and widen what they need.
+TEST_P(TextsFitTest, LongerTextsMoveAndWidenTheirControls) {
+    mLonger = {
+        {QStringLiteral("Database area code"), QStringLiteral("Ortsvorwahl der importierten Datenbank")},
+        {QStringLiteral("Database country code"), QStringLiteral("Ländervorwahl der importierten Datenbank")},
+        {QStringLiteral("Synchronize now"), QStringLiteral("Jetzt sofort synchronisieren")},
+        {QStringLiteral("Disable"), QStringLiteral("Vorübergehend deaktivieren")},
+        {QStringLiteral("Delete"), QStringLiteral("Endgültig löschen")},
+        {QStringLiteral("OK"), QStringLiteral("Übernehmen")},
+        {QStringLiteral("Cancel"), QStringLiteral("Nicht übernehmen")},
+        {QStringLiteral("Restart"), QStringLiteral("Dienst neu starten")},
+        {QStringLiteral("Connect"), QStringLiteral("Erneut verbinden")},
+        {QStringLiteral("$BrandApplication is not installed on this computer"),
+         QStringLiteral("Das Konfigurationsprogramm ist auf diesem Computer nicht installiert und kann deshalb "
+                        "nicht aktualisiert werden")},
+        {QStringLiteral("You cannot update when running from a shared location"),
+         QStringLiteral("Sie können nicht aktualisieren, während das Programm von einem freigegebenen Speicherort im "
+                        "Netzwerk ausgeführt wird")},
+        {QStringLiteral("Next synchronization is queued on"),
+         QStringLiteral("Die nächste Synchronisierung ist auf folgendem Computer eingeplant und wartet dort auf "
+                        "ihren Start:")},
+    };
+    TRecord record;
+    record.ReplicatorId = QStringLiteral("{A}");
+    record.ApplicationName = QStringLiteral("Customer database");
+    record.Enabled = true;
+    record.CreatorComputerName = QStringLiteral("RECEPTION-PC-02");
+    record.RecordCount = 10;
+    record.SynchronizedTimeStamp = 45300;
+    record.NextUpdate = 45361.3;
+    SetIdentifierValue(record.NumberSettings, QStringLiteral("CountryCode"), QStringLiteral("31"));
+    mRecords = {record};
+    mZARNSignedInAs = QStringLiteral("jan");
+    std::unique_ptr<TForm> form = SignedInConfigurationForm();
+    form->SecondTick();
+    ExpectFits(*form, Shot(QStringLiteral("longer-general")));
+    form->RepaintReplicators();
+    form->SelectReplicator(record.ReplicatorId, -1);
+    ExpectFits(*form, Shot(QStringLiteral("longer-recognition")));
+    mSelvorState = eSelvorStateNotOk;
+    form->SelvorStateChanged();
+    ExpectFits(*form, Shot(QStringLiteral("longer-lost")));
+
+    TQuorvaneConfiguration2014LocationInfoForm location;
+    location.SetOnTranslate(Translation());
+    location.Initialize();
+    ExpectFits(location, Shot(QStringLiteral("longer-location")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextsFitTest, testing::ValuesIn(cLanguages),
