@@ -337,22 +337,28 @@ bool SameIdentifierValueArray(const TQuorvane2014CommunicationIdentifierValueRec
 }
 
 QString IdentifierValueArrayToCommaText(const TQuorvane2014CommunicationIdentifierValueRecordArray& aArray) {
-    // A name=value list with names compared without regard to case: a repeated name keeps its place.
-    std::vector<std::pair<QString, QString>> items;
+    std::vector<std::pair<QString, QString>> assignments;
     for (const auto& entry : aArray) {
         QString value;
-        if (entry.Identifier.isEmpty() || !CommaTextValue(entry.Value, value))
-            continue;
+        if (!entry.Identifier.isEmpty() && CommaTextValue(entry.Value, value))
+            assignments.emplace_back(entry.Identifier, value);
+    }
+    return NameValueListToCommaText(assignments);
+}
+
+QString NameValueListToCommaText(const std::vector<std::pair<QString, QString>>& aAssignments) {
+    std::vector<std::pair<QString, QString>> items;
+    for (const auto& assignment : aAssignments) {
         const auto found = std::find_if(items.begin(), items.end(), [&](const auto& aItem) {
-            return aItem.first.compare(entry.Identifier, Qt::CaseInsensitive) == 0;
+            return aItem.first.compare(assignment.first, Qt::CaseInsensitive) == 0;
         });
-        if (value.isEmpty()) {
+        if (assignment.second.isEmpty()) {
             if (found != items.end())
                 items.erase(found);
         } else if (found != items.end()) {
-            *found = {entry.Identifier, value};
+            *found = assignment;
         } else {
-            items.emplace_back(entry.Identifier, value);
+            items.push_back(assignment);
         }
     }
     QStringList lines;

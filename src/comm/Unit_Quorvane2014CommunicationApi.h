@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <utility>
 #include <vector>
 
 // The data model shared by every part of the tool: recognitions (integrations, replicators), their settings,
@@ -360,6 +361,9 @@ bool SameIdentifierValueArray(const TQuorvane2014CommunicationIdentifierValueRec
                               const TQuorvane2014CommunicationIdentifierValueRecordArray& aB);
 // name=value comma text, as handed to a macro library.
 QString IdentifierValueArrayToCommaText(const TQuorvane2014CommunicationIdentifierValueRecordArray& aArray);
+// The comma text of a name=value list whose names are compared without regard to case, after the assignments in
+// order: a repeated name keeps its place and takes the new spelling and value; an empty value removes the name.
+QString NameValueListToCommaText(const std::vector<std::pair<QString, QString>>& aAssignments);
 
 // Joins items with commas; an item holding a character up to blank, a comma or a double quote is quoted
 // with inner quotes doubled.

@@ -35,6 +35,3 @@ void InitApplicationRecord(TQuorvane2014ConfigurationApplicationRecord& aRecord)
 void InitScriptAvailabilityRecord(TScriptAvailabilityRecord& aRecord) {
     aRecord = {};
 }
-void InitIntegrationProgressInfoRecord(TZARNIntegrationProgressInfoRecord& aRecord) {
-    aRecord = {};
-}

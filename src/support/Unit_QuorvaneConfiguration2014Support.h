@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Unit_Quorvane2014CommunicationApi.h"
+#include "Unit_ZARNApi.h" // the synchronisation progress record
 
 #include <QString>
 #include <QStringList>
@@ -90,23 +91,12 @@ struct TScriptAvailabilityRecord {
     std::vector<TQuorvane2014CommunicationDatasourceFieldTypeEnum> RequiredRecognitionTypes;
 };
 
-// The last progress reported for a synchronising recognition; -1 means nothing reported yet.
-struct TZARNIntegrationProgressInfoRecord {
-    double ReceivedTime = 0;
-    QString TaskStatus;
-    QString ProgressInfoStatus;
-    int ProgressInfoProgress = -1;
-    double ProgressInfoPercentage = -1.0;
-    QString FailReason;
-};
-
 // State of the connection to the cloud configuration service.
 enum TSelvorStateEnum { eSelvorStateOK, eSelvorStateNotOk, eSelvorStateNeverOk };
 
 void InitApplicationDatasourceRecord(TQuorvane2014ConfigurationApplicationDatasourceRecord& aRecord);
 void InitApplicationRecord(TQuorvane2014ConfigurationApplicationRecord& aRecord);
 void InitScriptAvailabilityRecord(TScriptAvailabilityRecord& aRecord);
-void InitIntegrationProgressInfoRecord(TZARNIntegrationProgressInfoRecord& aRecord);
 
 // ---- Events ----------------------------------------------------------------------------------------------
 // The first parameter is always the sender. Queries return their answer, notifications nothing.
