@@ -5,7 +5,12 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 namespace {
+
+constexpr int cWidth = 494;
+constexpr int cMargin = 16;
 
 QLabel* MakeWhiteLabel(QWidget* aParent, const QString& aName, const QFont& aFont, const QRect& aBounds) {
     auto* label = new QLabel(aParent);
@@ -27,23 +32,38 @@ TQuorvaneConfiguration2014SplashForm::TQuorvaneConfiguration2014SplashForm(QWidg
       mPanelBack(new QWidget(this)) {
     setObjectName(QStringLiteral("QuorvaneConfiguration2014SplashForm"));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedSize(494, 65);
+    setFixedSize(cWidth, 65);
     mPanelBack->setObjectName(QStringLiteral("Panel_Back"));
     mPanelBack->setGeometry(rect());
     mPanelBack->setAutoFillBackground(true);
     QPalette colours = mPanelBack->palette();
     colours.setColor(QPalette::Window, WindowsColorToQColor(BrandColorMain));
     mPanelBack->setPalette(colours);
-    mLabelHeader = MakeWhiteLabel(mPanelBack, QStringLiteral("Label_Header"),
-                                  PixelFont(QStringLiteral("Segoe UI"), 16, true), QRect(16, 9, 462, 24));
-    mLabelSubHeader = MakeWhiteLabel(mPanelBack, QStringLiteral("Label_SubHeader"),
-                                     PixelFont(QStringLiteral("Tahoma"), 11), QRect(16, 37, 462, 18));
+    mLabelHeader =
+        MakeWhiteLabel(mPanelBack, QStringLiteral("Label_Header"), PixelFont(QStringLiteral("Segoe UI"), 16, true),
+                       QRect(cMargin, 9, cWidth - 2 * cMargin, 24));
+    mLabelSubHeader =
+        MakeWhiteLabel(mPanelBack, QStringLiteral("Label_SubHeader"), PixelFont(QStringLiteral("Tahoma"), 11),
+                       QRect(cMargin, 37, cWidth - 2 * cMargin, 18));
     CenterOnScreen(*this);
 }
 
 void TQuorvaneConfiguration2014SplashForm::ShowState(const QString& aHeader, const QString& aSubheader) {
     mLabelHeader->setText(aHeader);
     mLabelSubHeader->setText(aSubheader);
+    // A text longer than the designed width widens the window around the same centre.
+    int needed = 0;
+    for (const QLabel* label : {mLabelHeader, mLabelSubHeader})
+        needed = std::max(needed, label->fontMetrics().horizontalAdvance(label->text()));
+    const int width = std::max(cWidth, needed + 2 * cMargin);
+    if (width != this->width()) {
+        const QPoint centre = geometry().center();
+        setFixedSize(width, height());
+        mPanelBack->setGeometry(rect());
+        for (QLabel* label : {mLabelHeader, mLabelSubHeader})
+            label->resize(width - 2 * cMargin, label->height());
+        move(centre - rect().center());
+    }
     repaint();
 }
 

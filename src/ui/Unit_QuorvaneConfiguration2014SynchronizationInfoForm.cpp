@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -19,16 +20,20 @@ const std::array<TSynchronizationInterval, 4> cSynchronizationIntervals = {{
     {u"week", u"Automatic synchronization every week"},
 }};
 constexpr int cDayItem = 2;
+constexpr int cClientWidth = 341;
+constexpr int cMargin = 12;
+constexpr int cControlWidth = cClientWidth - 2 * cMargin;
 
 } // namespace
 
 TQuorvane2014SynchronizationInfoForm::TQuorvane2014SynchronizationInfoForm()
-    : TSmallDialog(341, 120), mComboBoxSynchronization(new QComboBox(this)), mCheckBoxCloudSync(new QCheckBox(this)) {
+    : TSmallDialog(cClientWidth, 120), mComboBoxSynchronization(new QComboBox(this)),
+      mCheckBoxCloudSync(new QCheckBox(this)) {
     setObjectName(QStringLiteral("Quorvane2014SynchronizationInfoForm"));
     mComboBoxSynchronization->setObjectName(QStringLiteral("ComboBox_Synchronization"));
-    mComboBoxSynchronization->setGeometry(12, 14, 317, 24);
+    mComboBoxSynchronization->setGeometry(cMargin, 14, cControlWidth, 24);
     mCheckBoxCloudSync->setObjectName(QStringLiteral("CheckBox_CloudSync"));
-    mCheckBoxCloudSync->setGeometry(12, 48, 317, 22);
+    mCheckBoxCloudSync->setGeometry(cMargin, 48, cControlWidth, 22);
     FillSynchronizationList();
 }
 
@@ -39,6 +44,12 @@ void TQuorvane2014SynchronizationInfoForm::Initialize(bool aCloudSyncAvailable) 
     mCheckBoxCloudSync->setChecked(false);
     mCheckBoxCloudSync->setHidden(!aCloudSyncAvailable);
     SetClientHeight(aCloudSyncAvailable ? 120 : 92);
+    // The list and the check box are as wide as the dialog allows; a longer caption widens the dialog.
+    const int needed = std::max(mComboBoxSynchronization->sizeHint().width(), mCheckBoxCloudSync->sizeHint().width());
+    const int controls = std::max(cControlWidth, needed);
+    SetClientWidth(std::max(cClientWidth, controls + 2 * cMargin));
+    mComboBoxSynchronization->resize(width() - 2 * cMargin, mComboBoxSynchronization->height());
+    mCheckBoxCloudSync->resize(width() - 2 * cMargin, mCheckBoxCloudSync->height());
 }
 
 QString TQuorvane2014SynchronizationInfoForm::Synchronization() const {

@@ -463,6 +463,21 @@ TEST_P(TextsFitTest, LongerTextsMoveAndWidenTheirControls) {
     location.SetOnTranslate(Translation());
     location.Initialize();
     ExpectFits(location, Shot(QStringLiteral("longer-location")));
+
+    mLonger.insert(QStringLiteral("Automatic synchronization every week"),
+                   QStringLiteral("Automatische Synchronisierung einmal in jeder Woche am Sonntag um Mitternacht"));
+    mLonger.insert(QStringLiteral("Synchronize in the cloud"),
+                   QStringLiteral("In der Cloud synchronisieren, ohne dass dieser Computer eingeschaltet sein muss"));
+    TQuorvane2014SynchronizationInfoForm synchronization;
+    synchronization.SetOnTranslate(Translation());
+    synchronization.Initialize(true);
+    ExpectFits(synchronization, Shot(QStringLiteral("longer-synchronization")));
+
+    TQuorvaneConfiguration2014SplashForm splash;
+    splash.ShowState(QStringLiteral("Anmeldung beim Konfigurationsdienst"),
+                     QStringLiteral("Die Erkennungsdaten des Mandanten werden vom Server abgerufen, bitte warten Sie "
+                                    "einen Moment, bis alle Daten vollständig geladen sind"));
+    ExpectFits(splash, Shot(QStringLiteral("longer-splash")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextsFitTest, testing::ValuesIn(cLanguages),
