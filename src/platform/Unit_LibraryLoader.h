@@ -22,7 +22,8 @@ public:
 private:
     TLoadedLibrary(int aImageFd, void* aHandle) : mImageFd(aImageFd), mHandle(aHandle) {}
 
-    // Kept open while loaded: the loader knows the library by this descriptor's path, which must not be reused.
+    // Kept open while loaded, and for good when the library stays resident: the loader knows the library by this
+    // descriptor's path, which must not be reused.
     int mImageFd;
     void* mHandle;
 };
