@@ -1,14 +1,6 @@
 #include "Unit_JsonModel.h"
 
-// RapidJSON 1.1.0's stack adds to its still null pointer before its first allocation (fixed upstream); keep
-// clang's sanitizer from stopping on that in every parse.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((no_sanitize("pointer-overflow"))), apply_to = function)
-#endif
-#include <rapidjson/reader.h>
-#if defined(__clang__)
-#pragma clang attribute pop
-#endif
+#include "RapidJsonReader.h"
 
 #include <algorithm>
 #include <array>

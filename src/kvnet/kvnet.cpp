@@ -1,5 +1,7 @@
 #include "kvnet.h"
 
+#include "KvnetReply.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +17,8 @@ namespace {
 
 // Replies are held in memory and handed over as one text; anything larger is refused rather than exhausting memory.
 constexpr std::size_t cMaxReplySize = std::size_t(64) << 20;
+// Downloads go to a file; without KvnetSetMaxDownloadSize they are limited all the same.
+constexpr std::int64_t cDefaultMaxDownloadSize = std::int64_t(64) << 20;
 constexpr long cMaxRedirects = 5;
 
 struct TReply {
@@ -39,6 +43,7 @@ struct TRequest {
 
 std::mutex gCaBundleLock;
 std::string gCaBundle;
+std::atomic<std::int64_t> gMaxDownloadSize{cDefaultMaxDownloadSize};
 std::once_flag gCurlInitialised;
 
 void AppendUtf8(std::string& aText, char32_t aCodePoint) {
@@ -73,97 +78,6 @@ std::string Utf8(const char16_t* aText) {
         AppendUtf8(text, codePoint);
     }
     return text;
-}
-
-void AppendUtf16(std::u16string& aText, char32_t aCodePoint) {
-    if (aCodePoint < 0x10000) {
-        aText += static_cast<char16_t>(aCodePoint);
-    } else {
-        aText += static_cast<char16_t>(0xD800 + ((aCodePoint - 0x10000) >> 10));
-        aText += static_cast<char16_t>(0xDC00 + ((aCodePoint - 0x10000) & 0x3FF));
-    }
-}
-
-// Every byte that does not start a well-formed sequence becomes U+FFFD.
-std::u16string Utf16(const std::string& aText) {
-    std::u16string text;
-    text.reserve(aText.size());
-    const auto* bytes = reinterpret_cast<const unsigned char*>(aText.data());
-    const std::size_t size = aText.size();
-    for (std::size_t i = 0; i < size;) {
-        const unsigned char lead = bytes[i];
-        std::size_t length = 0;
-        char32_t codePoint = 0;
-        char32_t minimum = 0;
-        if (lead < 0x80) {
-            length = 1;
-            codePoint = lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            codePoint = lead & 0x1F;
-            minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            codePoint = lead & 0x0F;
-            minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            codePoint = lead & 0x07;
-            minimum = 0x10000;
-        }
-        bool valid = length != 0 && i + length <= size;
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            valid = (bytes[i + k] & 0xC0) == 0x80;
-            codePoint = (codePoint << 6) | (bytes[i + k] & 0x3F);
-        }
-        valid = valid && codePoint >= minimum && codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
-        AppendUtf16(text, valid ? codePoint : 0xFFFD);
-        i += valid ? length : 1;
-    }
-    return text;
-}
-
-std::u16string JsonString(const std::u16string& aText) {
-    static const char16_t* const cHex = u"0123456789ABCDEF";
-    std::u16string json = u"\"";
-    for (const char16_t unit : aText) {
-        switch (unit) {
-        case u'"':
-            json += u"\\\"";
-            break;
-        case u'\\':
-            json += u"\\\\";
-            break;
-        case u'\n':
-            json += u"\\n";
-            break;
-        case u'\r':
-            json += u"\\r";
-            break;
-        case u'\t':
-            json += u"\\t";
-            break;
-        default:
-            if (unit < 0x20) {
-                json += u"\\u00";
-                json += cHex[unit >> 4];
-                json += cHex[unit & 0xF];
-            } else {
-                json += unit;
-            }
-        }
-    }
-    return json + u"\"";
-}
-
-std::u16string Number(long aValue) {
-    const std::string digits = std::to_string(aValue);
-    return std::u16string(digits.begin(), digits.end());
-}
-
-std::u16string ReplyJson(const TReply& aReply) {
-    return u"{\"ResponseStatus\":" + Number(aReply.Status) + u",\"ResponseCode\":" + Number(aReply.Code) +
-           u",\"ResponseBody\":" + JsonString(Utf16(aReply.Body)) + u"}";
 }
 
 THttpsWithCertCheckResponseStatusEnum StatusOf(CURLcode aResult) {
@@ -218,7 +132,10 @@ THttpsWithCertCheckResponseStatusEnum StatusOf(CURLcode aResult) {
 struct TSink {
     CURL* Handle = nullptr;
     int File = -1;
+    std::int64_t FileLimit = 0;
+    std::int64_t FileSize = 0;
     bool LimitExceeded = false;
+    bool Reserved = false;
     std::string Memory;
 };
 
@@ -232,6 +149,11 @@ std::size_t Receive(char* aData, std::size_t aSize, std::size_t aCount, void* aS
     long code = 0;
     curl_easy_getinfo(sink->Handle, CURLINFO_RESPONSE_CODE, &code);
     if (sink->File >= 0 && IsSuccessCode(code)) {
+        if (sink->FileSize + static_cast<std::int64_t>(size) > sink->FileLimit) {
+            sink->LimitExceeded = true;
+            return 0;
+        }
+        sink->FileSize += static_cast<std::int64_t>(size);
         for (std::size_t written = 0; written < size;) {
             const ssize_t count = ::write(sink->File, aData + written, size - written);
             if (count < 0 && errno == EINTR)
@@ -245,6 +167,14 @@ std::size_t Receive(char* aData, std::size_t aSize, std::size_t aCount, void* aS
     if (sink->Memory.size() + size > cMaxReplySize) {
         sink->LimitExceeded = true;
         return 0;
+    }
+    // A reply of announced length is received into one block of that size, not into ever larger copies.
+    if (!sink->Reserved) {
+        sink->Reserved = true;
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(sink->Handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
+            static_cast<std::size_t>(length) <= cMaxReplySize)
+            sink->Memory.reserve(static_cast<std::size_t>(length));
     }
     sink->Memory.append(aData, size);
     return size;
@@ -340,6 +270,9 @@ TReply Perform(const TRequest& aRequest) {
         if (sink.File < 0)
             return Failure(eHttpsWithCertCheckResponseStatusUnknownError,
                            "Cannot create " + destination + ": " + std::strerror(errno));
+        sink.FileLimit = gMaxDownloadSize;
+        // A file of announced length above the limit is refused before its first byte.
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.FileLimit));
     }
 
     const CURLcode result = curl_easy_perform(curl);
@@ -353,6 +286,8 @@ TReply Perform(const TRequest& aRequest) {
         reply.Status =
             sink.LimitExceeded ? eHttpsWithCertCheckResponseStatusMessageLengthLimitExceeded : StatusOf(result);
         reply.Body = error[0] != 0 ? error : curl_easy_strerror(result);
+        if (reply.Status == eHttpsWithCertCheckResponseStatusMessageLengthLimitExceeded && sink.File >= 0)
+            reply.Body = "The download is larger than " + std::to_string(sink.FileLimit) + " bytes";
     }
     if (sink.File >= 0) {
         // Only a complete, successful download replaces the destination; anything else leaves it as it was.
@@ -373,7 +308,10 @@ TReply Perform(const TRequest& aRequest) {
 const char16_t* Run(const TRequest& aRequest) noexcept {
     try {
         thread_local std::u16string sReply;
-        sReply = ReplyJson(Perform(aRequest));
+        // The previous reply is the caller's no longer: its memory goes before this request takes more.
+        std::u16string().swap(sReply);
+        const TReply reply = Perform(aRequest);
+        MakeReplyJson(reply.Status, reply.Code, reply.Body, sReply);
         return sReply.c_str();
     } catch (...) {
         return nullptr;
@@ -415,6 +353,11 @@ void KvnetSetTrustedCaBundle(const char16_t* aPath) {
     }
 }
 #endif
+
+void KvnetSetMaxDownloadSize(std::int64_t aBytes) {
+    if (aBytes > 0)
+        gMaxDownloadSize = aBytes;
+}
 
 const char16_t* HttpGetNoAuth(const char16_t* aUrl, const char16_t* aContentType, std::int32_t aTimeout) {
     return Run(Request("GET", aUrl, nullptr, aContentType, aTimeout));

@@ -51,6 +51,9 @@ extern "C" {
 // The PEM file of the certificates that HTTPS peers must chain to; without it the system's default set is used.
 // Call it once before the first request. Optional for callers: a replacement library may lack it.
 KVNET_EXPORT void KvnetSetTrustedCaBundle(const char16_t* aPath);
+// The size above which HttpDownloadFile stops and fails with MessageLengthLimitExceeded, leaving the destination as
+// it was; 64 MiB unless set, and a value of 0 or less changes nothing. Optional for callers like the call above.
+KVNET_EXPORT void KvnetSetMaxDownloadSize(std::int64_t aBytes);
 
 KVNET_EXPORT const char16_t* HttpGetNoAuth(const char16_t* aUrl, const char16_t* aContentType, std::int32_t aTimeout);
 KVNET_EXPORT const char16_t* HttpGetBasicAuth(const char16_t* aUrl, const char16_t* aUserName,

@@ -14,6 +14,8 @@ const QByteArray cDefaultProtectionEntropy = QByteArrayLiteral("\x3A\x7C\x94\xE2
 const QString cDefaultMachineKeyDirectory = QStringLiteral("/var/lib/quorvane/protection");
 const QString cDefaultBrandingHashPhrase = QStringLiteral("Branding settings of this tool are sealed with this line.");
 const QString cDefaultSignInApi = QStringLiteral("https://signin.quorvane.com/signin/api/");
+const QString cDefaultCrmApi = QStringLiteral("https://integration.quorvane.com/crm/");
+constexpr qint64 cDefaultMaxDownloadSize = qint64(64) << 20;
 
 // Settings files are a few lines; anything far larger is not one.
 constexpr qint64 cMaxSettingsFileSize = qint64(1) << 20;
@@ -123,11 +125,18 @@ QByteArray EntropyFromText(const QString& aText) {
 }
 
 // Request names are appended to the address, so it always ends in "/".
-QString SignInApiFromText(const QString& aText) {
+QString ApiAddressFromText(const QString& aText, const QString& aDefault) {
     const QString address = aText.trimmed();
     if (address.isEmpty())
-        return cDefaultSignInApi;
+        return aDefault;
     return address.endsWith(u'/') ? address : address + u'/';
+}
+
+// A positive whole number of bytes; anything else keeps the default, so that no setting lifts the limit.
+qint64 SizeFromText(const QString& aText, qint64 aDefault) {
+    bool isNumber = false;
+    const qint64 size = aText.trimmed().toLongLong(&isNumber);
+    return isNumber && size > 0 ? size : aDefault;
 }
 
 } // namespace
@@ -190,7 +199,10 @@ TInstallationSettings ReadInstallationSettings(const TSettingsFile& aFile) {
     settings.MachineKeyDirectory =
         aFile.Text(QStringLiteral("Protection/MachineKeyDirectory"), cDefaultMachineKeyDirectory);
     settings.BrandingHashPhrase = aFile.Text(QStringLiteral("Branding/HashPhrase"), cDefaultBrandingHashPhrase);
-    settings.SignInApi = SignInApiFromText(aFile.Text(QStringLiteral("Cloud/SignInApi")));
+    settings.SignInApi = ApiAddressFromText(aFile.Text(QStringLiteral("Cloud/SignInApi")), cDefaultSignInApi);
+    settings.CrmApi = ApiAddressFromText(aFile.Text(QStringLiteral("Cloud/CrmApi")), cDefaultCrmApi);
+    settings.MaxDownloadSize =
+        SizeFromText(aFile.Text(QStringLiteral("Cloud/MaxDownloadSize")), cDefaultMaxDownloadSize);
     return settings;
 }
 

@@ -44,6 +44,12 @@ struct TInstallationSettings {
     // [Cloud] SignInApi: the https address of the cloud's sign-in API, ending in "signin/api/"; the token request
     // goes to this address followed by "token".
     QString SignInApi;
+    // [Cloud] CrmApi: the https address of the integration back-end, ending in "crm/"; a settings page's request
+    // goes to this address followed by its controller text.
+    QString CrmApi;
+    // [Cloud] MaxDownloadSize: the most bytes a download from the cloud may have, 64 MiB by default; a larger one
+    // fails with status MessageLengthLimitExceeded and leaves its destination as it was.
+    qint64 MaxDownloadSize = 0;
 };
 
 // $QUORVANE_CONFIG when set, else quorvane.ini in the program folder.

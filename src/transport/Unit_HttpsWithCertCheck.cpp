@@ -1,11 +1,12 @@
 #include "Unit_HttpsWithCertCheck.h"
 
+#include "RapidJsonReader.h"
 #include "Unit_CodesignChecker.h"
 #include "Unit_InstallationSettings.h"
-#include "Unit_JsonModel.h"
 #include "Unit_LibraryLoader.h"
 #include "Unit_ProgramFolder.h"
 
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -95,25 +96,98 @@ void SetConnectionFailedResponse(THttpsWithCertCheckResponse& aResponse) {
     SetFailedResponse(aResponse, QStringLiteral("Check your internet and firewall settings"));
 }
 
+using TUtf16 = rapidjson::UTF16<char16_t>;
+
+// One member of the reply object as the reader met it: its kind and, for a number or a string, its text in the
+// buffer read in place.
+struct TReplyMember {
+    enum class TKind { Missing, Null, Number, String, Other };
+    TKind Kind = TKind::Missing;
+    const char16_t* Text = nullptr;
+    qsizetype Length = 0;
+};
+
+// Collects the three members of the reply object; of members with the same name the first counts.
+class TReplyReader : public rapidjson::BaseReaderHandler<TUtf16, TReplyReader> {
+public:
+    enum TMember { cStatus, cCode, cBody, cMemberCount };
+
+    bool IsObject() const { return mIsObject; }
+    const TReplyMember& Member(TMember aMember) const { return mMembers[aMember]; }
+
+    bool Default() { return Value(TReplyMember::TKind::Other); }
+    bool Null() { return Value(TReplyMember::TKind::Null); }
+    bool RawNumber(const Ch* aText, rapidjson::SizeType aLength, bool) {
+        return Value(TReplyMember::TKind::Number, aText, aLength);
+    }
+    bool String(const Ch* aText, rapidjson::SizeType aLength, bool) {
+        return Value(TReplyMember::TKind::String, aText, aLength);
+    }
+    bool Key(const Ch* aText, rapidjson::SizeType aLength, bool) {
+        static const QStringView cNames[cMemberCount] = {u"ResponseStatus", u"ResponseCode", u"ResponseBody"};
+        mCurrent = cMemberCount;
+        if (mDepth == 1)
+            for (int member = 0; member < cMemberCount; ++member)
+                if (cNames[member] == QStringView(aText, aLength))
+                    mCurrent = member;
+        return true;
+    }
+    bool StartObject() {
+        if (mDepth == 0)
+            mIsObject = true;
+        else
+            Value(TReplyMember::TKind::Other);
+        ++mDepth;
+        return true;
+    }
+    bool EndObject(rapidjson::SizeType) {
+        --mDepth;
+        return true;
+    }
+    bool StartArray() {
+        Value(TReplyMember::TKind::Other);
+        ++mDepth;
+        return true;
+    }
+    bool EndArray(rapidjson::SizeType) {
+        --mDepth;
+        return true;
+    }
+
+private:
+    bool Value(TReplyMember::TKind aKind, const Ch* aText = nullptr, rapidjson::SizeType aLength = 0) {
+        if (mDepth == 1 && mCurrent < cMemberCount && mMembers[mCurrent].Kind == TReplyMember::TKind::Missing)
+            mMembers[mCurrent] = {aKind, aText, static_cast<qsizetype>(aLength)};
+        mCurrent = cMemberCount;
+        return true;
+    }
+
+    bool mIsObject = false;
+    int mDepth = 0;
+    int mCurrent = cMemberCount;
+    TReplyMember mMembers[cMemberCount];
+};
+
 // A missing or null member gives the default.
-int JsonIntOrDefault(const TJsonValue& aObject, const QString& aName, int aDefault) {
-    const TJsonValue* value = aObject.Find(aName);
-    if (value == nullptr || value->IsNull())
+int JsonIntOrDefault(const TReplyMember& aMember, const QString& aName, int aDefault) {
+    if (aMember.Kind == TReplyMember::TKind::Missing || aMember.Kind == TReplyMember::TKind::Null)
         return aDefault;
     bool isInteger = false;
-    const int number = value->IsNumber() ? value->Text().toInt(&isInteger) : 0;
+    const int number = aMember.Kind == TReplyMember::TKind::Number
+                           ? QStringView(aMember.Text, aMember.Length).toInt(&isInteger)
+                           : 0;
     if (!isInteger)
         throw TResponseReadError{aName + QStringLiteral(" is not a whole number")};
     return number;
 }
 
-QString JsonStringOrDefault(const TJsonValue& aObject, const QString& aName, const QString& aDefault) {
-    const TJsonValue* value = aObject.Find(aName);
-    if (value == nullptr || value->IsNull())
-        return aDefault;
-    if (!value->IsString())
+// Only checks the member; its text stays where the reader left it.
+bool JsonStringPresent(const TReplyMember& aMember, const QString& aName) {
+    if (aMember.Kind == TReplyMember::TKind::Missing || aMember.Kind == TReplyMember::TKind::Null)
+        return false;
+    if (aMember.Kind != TReplyMember::TKind::String)
         throw TResponseReadError{aName + QStringLiteral(" is not a string")};
-    return value->Text();
+    return true;
 }
 
 const char16_t* Text(const QString& aText) {
@@ -139,7 +213,7 @@ THttpsWithCertCheckResponse CallLibrary(const TCompanionLibrary& aLibrary, TCall
         if (reply == nullptr)
             SetMarshalErrorResponse(response);
         else
-            response = ParseHttpsResponseJson(QString::fromUtf16(reply));
+            response = ParseHttpsResponseJson(QStringView(reply));
     } catch (const std::exception& aFailure) {
         SetConnectionFailedResponse(response);
         if (aFailureContext)
@@ -154,25 +228,39 @@ QString HttpsWithCertCheckResponseStatusText(THttpsWithCertCheckResponseStatusEn
     return aStatus >= 0 && aStatus <= cLastStatus ? QString::fromLatin1(cStatusTexts[aStatus]) : QString();
 }
 
-THttpsWithCertCheckResponse ParseHttpsResponseJson(const QString& aText) {
+THttpsWithCertCheckResponse ParseHttpsResponseJson(QStringView aText) {
     THttpsWithCertCheckResponse response;
     if (aText.isEmpty())
         return response;
-    TJsonValue reply;
-    if (!JsonParse(aText, reply)) {
-        response.ResponseBody = QStringLiteral("Invalid response: ") + aText;
+    // The one copy of the reply: strings are decoded in place in it, and the body then becomes its start.
+    QString buffer = aText.toString();
+    char16_t* const begin = reinterpret_cast<char16_t*>(buffer.data());
+    rapidjson::GenericInsituStringStream<TUtf16> stream(begin);
+    TReplyReader reader;
+    constexpr unsigned cFlags =
+        rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+    // A zero code unit ends the reader's input; one before the end leaves trailing text.
+    if (rapidjson::GenericReader<TUtf16, TUtf16>().Parse<cFlags>(stream, reader).IsError() ||
+        static_cast<qsizetype>(stream.Tell()) != aText.size()) {
+        response.ResponseBody = QStringLiteral("Invalid response: ") + aText.toString();
         return response;
     }
     try {
-        if (!reply.IsObject())
+        if (!reader.IsObject())
             throw TResponseReadError{QStringLiteral("the reply is not a JSON object")};
-        const int status = JsonIntOrDefault(reply, QStringLiteral("ResponseStatus"), response.ResponseStatus);
+        const int status = JsonIntOrDefault(reader.Member(TReplyReader::cStatus), QStringLiteral("ResponseStatus"),
+                                            response.ResponseStatus);
         if (status < 0 || status > cLastStatus)
             throw TResponseReadError{
                 QStringLiteral("responseStatus out of THttpsWithCertCheckResponseStatusEnum range (%1)").arg(status)};
         response.ResponseStatus = static_cast<THttpsWithCertCheckResponseStatusEnum>(status);
-        response.ResponseCode = JsonIntOrDefault(reply, QStringLiteral("ResponseCode"), 0);
-        response.ResponseBody = JsonStringOrDefault(reply, QStringLiteral("ResponseBody"), QString());
+        response.ResponseCode = JsonIntOrDefault(reader.Member(TReplyReader::cCode), QStringLiteral("ResponseCode"), 0);
+        const TReplyMember& body = reader.Member(TReplyReader::cBody);
+        if (JsonStringPresent(body, QStringLiteral("ResponseBody"))) {
+            std::memmove(begin, body.Text, static_cast<std::size_t>(body.Length) * sizeof(char16_t));
+            buffer.truncate(body.Length);
+            response.ResponseBody = std::move(buffer);
+        }
     } catch (const TResponseReadError& aError) {
         response.ResponseStatus = eHttpsWithCertCheckResponseStatusUnknownError;
         response.ResponseBody = QStringLiteral("Error reading response: ") + aError.Message;
@@ -180,7 +268,9 @@ THttpsWithCertCheckResponse ParseHttpsResponseJson(const QString& aText) {
     return response;
 }
 
-TCompanionLibrary::TCompanionLibrary(const QString& aPath) {
+TCompanionLibrary::TCompanionLibrary(const QString& aPath) : TCompanionLibrary(aPath, InstallationSettings()) {}
+
+TCompanionLibrary::TCompanionLibrary(const QString& aPath, const TInstallationSettings& aSettings) {
     QByteArray image;
     if (!ReadCodesignedFile(aPath, image)) {
         mErrorText = aPath + QStringLiteral(" is not signed by an accepted signer");
@@ -191,6 +281,7 @@ TCompanionLibrary::TCompanionLibrary(const QString& aPath) {
         return;
     TFunctions functions;
     decltype(&KvnetSetTrustedCaBundle) setTrustedCaBundle = nullptr;
+    decltype(&KvnetSetMaxDownloadSize) setMaxDownloadSize = nullptr;
     const bool complete = Resolve(*library, "HttpGetNoAuth", functions.GetNoAuth) &&
                           Resolve(*library, "HttpGetBasicAuth", functions.GetBasicAuth) &&
                           Resolve(*library, "HttpGetBearerAuth", functions.GetBearerAuth) &&
@@ -208,9 +299,12 @@ TCompanionLibrary::TCompanionLibrary(const QString& aPath) {
         mErrorText = aPath + QStringLiteral(" lacks a function of the companion library");
         return;
     }
-    // An extra call of our own library: one without it still verifies peers, against its own trust store.
+    // Extra calls of our own library: one without them still verifies peers, against its own trust store, and
+    // keeps its own download limit.
     if (Resolve(*library, "KvnetSetTrustedCaBundle", setTrustedCaBundle))
-        setTrustedCaBundle(Text(InstallationSettings().TrustedCaBundle));
+        setTrustedCaBundle(Text(aSettings.TrustedCaBundle));
+    if (Resolve(*library, "KvnetSetMaxDownloadSize", setMaxDownloadSize))
+        setMaxDownloadSize(aSettings.MaxDownloadSize);
     mFunctions = functions;
     mLibrary = std::move(library);
 }

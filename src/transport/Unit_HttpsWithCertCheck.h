@@ -3,10 +3,12 @@
 #include "kvnet.h" // THttpsWithCertCheckResponseStatusEnum: the statuses of the library's replies
 
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 
 class TLoadedLibrary;
+struct TInstallationSettings;
 
 // The status's name as error messages show it ("ProtocolError").
 QString HttpsWithCertCheckResponseStatusText(THttpsWithCertCheckResponseStatusEnum aStatus);
@@ -18,15 +20,19 @@ struct THttpsWithCertCheckResponse {
 };
 
 // Reads the companion library's reply object. Never fails: an unreadable reply gives status UnknownError and a body
-// that says why.
-THttpsWithCertCheckResponse ParseHttpsResponseJson(const QString& aText);
+// that says why. The text is copied once and read in place in that copy, which then becomes the body, so that a
+// large reply costs little more than its own size.
+THttpsWithCertCheckResponse ParseHttpsResponseJson(QStringView aText);
 
 // The companion library: checked and loaded once, then never changed, so any thread may use it.
 // The file is read once, its bytes are checked (trusted signature by an accepted signer) and exactly those bytes are
 // loaded; a file that fails the check is never loaded.
 class TCompanionLibrary {
 public:
+    // The library is told the TLS bundle and the download limit of aSettings (the installation's by default), where it
+    // has the calls for them.
     explicit TCompanionLibrary(const QString& aPath);
+    TCompanionLibrary(const QString& aPath, const TInstallationSettings& aSettings);
     ~TCompanionLibrary();
     TCompanionLibrary(const TCompanionLibrary&) = delete;
     TCompanionLibrary& operator=(const TCompanionLibrary&) = delete;

@@ -17,12 +17,15 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace {
@@ -325,7 +328,21 @@ struct TTestCloud::TState {
             Changed.wait_for(lock, std::chrono::milliseconds(reply.DelayMs), [this] { return Stopping; });
         }
         aResponse.status = reply.Status;
-        aResponse.set_content(reply.Body.toStdString(), reply.ContentType.toStdString());
+        if (!reply.Chunked) {
+            aResponse.set_content(reply.Body.toStdString(), reply.ContentType.toStdString());
+            return;
+        }
+        auto body = std::make_shared<std::string>(reply.Body.toStdString());
+        aResponse.set_chunked_content_provider(reply.ContentType.toStdString(),
+                                               [body](std::size_t aOffset, httplib::DataSink& aSink) {
+                                                   if (aOffset >= body->size()) {
+                                                       aSink.done();
+                                                       return true;
+                                                   }
+                                                   const std::size_t size =
+                                                       std::min<std::size_t>(16384, body->size() - aOffset);
+                                                   return aSink.write(body->data() + aOffset, size);
+                                               });
     }
 };
 

@@ -29,6 +29,7 @@ struct TTestCloudReply {
     QByteArray Body;
     int DelayMs = 0; // before the reply is sent
     QString ContentType = QStringLiteral("application/json");
+    bool Chunked = false; // sent in chunks without announcing its length
 };
 
 // A user of the test cloud's sign-in API.

@@ -122,6 +122,23 @@ TEST_F(InstallationSettingsTest, SignInApiAlwaysEndsInASlash) {
         EXPECT_EQ(Read(signInCase.mEntry).SignInApi, signInCase.mSignInApi) << signInCase.mEntry;
 }
 
+TEST_F(InstallationSettingsTest, MaxDownloadSizeIsAPositiveNumberOfBytes) {
+    constexpr qint64 cDefault = qint64(64) << 20;
+    const struct {
+        const char* mEntry;
+        qint64 mSize;
+    } cases[] = {
+        {"", cDefault},
+        {"[Cloud]\nMaxDownloadSize=1000\n", 1000},
+        {"[Cloud]\nMaxDownloadSize= 8589934592 \n", qint64(8) << 30},
+        {"[Cloud]\nMaxDownloadSize=0\n", cDefault},
+        {"[Cloud]\nMaxDownloadSize=-5\n", cDefault},
+        {"[Cloud]\nMaxDownloadSize=64MB\n", cDefault},
+    };
+    for (const auto& sizeCase : cases)
+        EXPECT_EQ(Read(sizeCase.mEntry).MaxDownloadSize, sizeCase.mSize) << sizeCase.mEntry;
+}
+
 TEST_F(InstallationSettingsTest, EnvironmentNamesTheFileElseItLiesBesideTheProgram) {
     const QByteArray saved = qgetenv("QUORVANE_CONFIG");
     ::setenv("QUORVANE_CONFIG", "/somewhere/else.ini", 1);

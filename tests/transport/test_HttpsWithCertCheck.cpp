@@ -136,10 +136,23 @@ TEST(HttpsResponseJsonTest, ReplyObjectsAreRead) {
          200, "Error reading response: ResponseBody is not a string"},
         {R"({"ResponseStatus":0,"ResponseBody":"first","ResponseBody":"second"})",
          eHttpsWithCertCheckResponseStatusSuccess, 0, "first"},
+        {R"({"ResponseBody":null,"ResponseBody":"later"})", eHttpsWithCertCheckResponseStatusUnknownError, 0, ""},
+        {R"({"Inner":{"ResponseStatus":9,"ResponseBody":"inner"},"ResponseStatus":0,"ResponseBody":"outer"})",
+         eHttpsWithCertCheckResponseStatusSuccess, 0, "outer"},
+        {R"({"ResponseStatus":0,"List":[{"ResponseCode":1}],"ResponseCode":200,"ResponseBody":"a\"b\\c\u00e9\ud83d\ude00"})",
+         eHttpsWithCertCheckResponseStatusSuccess, 200, QStringLiteral("a\"b\\c\u00e9\U0001F600")},
+        {R"({"ResponseStatus":0,"ResponseBody":["x"]})", eHttpsWithCertCheckResponseStatusUnknownError, 0,
+         "Error reading response: ResponseBody is not a string"},
+        {R"("just text")", eHttpsWithCertCheckResponseStatusUnknownError, 0,
+         "Error reading response: the reply is not a JSON object"},
     };
     for (const auto& testCase : cases)
         ExpectResponse(ParseHttpsResponseJson(QString::fromUtf8(testCase.Reply)), testCase.Status, testCase.Code,
                        testCase.Body, testCase.Reply);
+    // A zero code unit inside the text is not its end.
+    const QString withZero = QStringLiteral("{\"ResponseStatus\":0}") + QChar(0) + QStringLiteral("{}");
+    ExpectResponse(ParseHttpsResponseJson(withZero), eHttpsWithCertCheckResponseStatusUnknownError, 0,
+                   QStringLiteral("Invalid response: ") + withZero);
 }
 
 TEST(HttpsResponseTextTest, ReasonAndStatusTexts) {
@@ -266,6 +279,47 @@ TEST_F(HttpsWithCertCheckTest, FailedDownloadLeavesTheDestinationAsItWas) {
     EXPECT_EQ(noFolder.ResponseStatus, eHttpsWithCertCheckResponseStatusUnknownError);
     EXPECT_TRUE(noFolder.ResponseBody.startsWith(QStringLiteral("Cannot create ")))
         << noFolder.ResponseBody.toStdString();
+}
+
+// A download above the installation's limit fails, announced or not, and leaves no file behind.
+TEST_F(HttpsWithCertCheckTest, DownloadAboveTheLimitFailsAndLeavesTheDestination) {
+    constexpr qint64 cLimit = 100000;
+    TInstallationSettings settings = InstallationSettings();
+    settings.MaxDownloadSize = cLimit;
+    const QString path = CompanionLibraryCopy(QStringLiteral("download-limit"));
+    TTestInstallation::Get().Signer().SignFile(path);
+    const TCompanionLibrary library(path, settings);
+    ASSERT_TRUE(library.IsTrusted()) << library.ErrorText().toStdString();
+    const QString binary = QStringLiteral("application/octet-stream");
+    const QByteArray tooLarge(cLimit + 1, 'x');
+    const QByteArray atTheLimit(cLimit, 'y');
+    const struct {
+        const char* Case;
+        TTestCloudReply Reply;
+        THttpsWithCertCheckResponseStatusEnum Status;
+    } cases[] = {
+        {"announced length", {200, tooLarge, 0, binary}, eHttpsWithCertCheckResponseStatusMessageLengthLimitExceeded},
+        {"chunks without length", {200, tooLarge, 0, binary, true},
+         eHttpsWithCertCheckResponseStatusMessageLengthLimitExceeded},
+        {"at the limit", {200, atTheLimit, 0, binary, true}, eHttpsWithCertCheckResponseStatusSuccess},
+    };
+    for (const auto& testCase : cases) {
+        WriteTestFile(DownloadPath(), "previous file");
+        mCloud.AddReply(testCase.Reply);
+        const THttpsWithCertCheckResponse response =
+            THttps::DownloadFile(mCloud.Url(), DownloadPath(), cTimeout, library);
+        EXPECT_EQ(response.ResponseStatus, testCase.Status)
+            << testCase.Case << ": " << response.ResponseBody.toStdString();
+        if (testCase.Status == eHttpsWithCertCheckResponseStatusSuccess) {
+            EXPECT_EQ(ReadTestFile(DownloadPath()), atTheLimit) << testCase.Case;
+        } else {
+            EXPECT_EQ(response.ResponseBody, QStringLiteral("The download is larger than 100000 bytes"))
+                << testCase.Case;
+            EXPECT_EQ(ReadTestFile(DownloadPath()), QByteArray("previous file")) << testCase.Case;
+        }
+        EXPECT_EQ(QDir(mFolder.path()).entryList(QDir::Files), QStringList{QStringLiteral("download.bin")})
+            << testCase.Case << ": no partial file is left behind";
+    }
 }
 
 TEST_F(HttpsWithCertCheckTest, DownloadStoresBinaryContent) {
