@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 
 // Every window and dialog in every language the tool speaks, measured with the fonts this machine has: no text is
 // wider than the room its control gives it, cut by a parent, or drawn over another control's text. With
@@ -45,6 +46,10 @@ struct TLanguage {
     quint16 Id;
     const char* Code;
 };
+
+void PrintTo(const TLanguage& aLanguage, std::ostream* aStream) {
+    *aStream << aLanguage.Code;
+}
 
 constexpr TLanguage cLanguages[] = {{cLanguageIdEnglish, "en"}, {cLanguageIdGerman, "de"}, {cLanguageIdDutch, "nl"}};
 
