@@ -82,6 +82,14 @@ TPipeServerMessage::TPipeServerMessage(int aMessage, const QString& aText, quint
     : QEvent(static_cast<QEvent::Type>(aMessage)), mRecord(std::make_unique<TStringRecord>(TStringRecord{aText})),
       mParameter(aParameter) {}
 
+QString DecodePipeMessage(const QByteArray& aBytes, QStringConverter::Encoding aEncoding) {
+    // The units as they came: the system's decoders drop a leading U+FEFF, and take U+FFFE for a sign to swap bytes.
+    if (aEncoding == QStringConverter::Utf16LE && QSysInfo::ByteOrder == QSysInfo::LittleEndian)
+        return QString(reinterpret_cast<const QChar*>(aBytes.constData()), aBytes.size() / 2);
+    QStringDecoder decoder(aEncoding, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(aBytes);
+}
+
 // ---- Server thread -----------------------------------------------------------------------------------------
 
 TPipeServerThread::TPipeServerThread(QObject* aSyncWindowHandle, const QString& aPipePath,
@@ -182,38 +190,33 @@ void TPipeServerThread::ServeClient(TLocalPipeConnection& aConnection) {
         return;
     }
     const QDeadlineTimer deadline(mTimeout);
-    std::vector<char> buffer(cPipeInputBufferSize);
-    // One decoder for the whole message: a character may straddle two reads.
-    QStringDecoder decoder(mEncoding);
-    QString message;
-    qint64 received = 0;
+    QByteArray message;
     TLocalPipeConnection::TReadResult read;
     do {
-        read = aConnection.Read(buffer.data(), static_cast<qint64>(buffer.size()), deadline);
+        const qsizetype size = message.size();
+        message.resize(size + cPipeInputBufferSize);
+        read = aConnection.Read(message.data() + size, cPipeInputBufferSize, deadline);
+        message.resize(size + read.Count);
         // A read cut short by Terminate is no failure, and holds part of a message at most.
         if (Terminated())
             return;
         if (read.Error != cErrorSuccess) {
             Post(cPipeServerLogMessage, QStringLiteral("Read failed. ") + ErrorText(read.Error));
             // Part of a message is dropped unanswered; no message at all is the server's failure.
-            if (received + read.Count == 0) {
+            if (message.isEmpty()) {
                 Sleep(cReadFailedPause);
                 Post(cPipeServerErrorMessage, QStringLiteral("NumberOfBytesRead is too small; NumberOfBytesRead = 0"));
             }
             return;
         }
-        received += read.Count;
-        if (received > mMaxMessageSize) {
+        if (message.size() > mMaxMessageSize) {
             Post(cPipeServerLogMessage, QStringLiteral("Message refused: longer than %1 bytes").arg(mMaxMessageSize));
             return;
         }
-        const qsizetype size = message.size();
-        message.resize(size + decoder.requiredSpace(read.Count));
-        const QChar* end = decoder.appendToBuffer(message.data() + size, QByteArrayView(buffer.data(), read.Count));
-        message.truncate(end - message.constData());
     } while (read.MoreData);
-    if (!message.isEmpty())
-        Post(cPipeServerDataMessage, message, static_cast<quintptr>(peer.ProcessId));
+    const QString text = DecodePipeMessage(message, mEncoding);
+    if (!text.isEmpty())
+        Post(cPipeServerDataMessage, text, static_cast<quintptr>(peer.ProcessId));
     qint64 written = 0;
     aConnection.Write(cAnswer, written, deadline); // a client that did not wait for the answer is no failure
 }

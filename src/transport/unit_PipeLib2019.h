@@ -17,7 +17,6 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
-#include <vector>
 
 // Pipes between the tool and the local service: one message per connection, the whole text in one write; the
 // server reads it, answers four bytes and disconnects. Both sides give up on a peer that takes longer than the
@@ -55,6 +54,11 @@ public:
 using TStringNativeUIntEvent = std::function<void(QObject* aSender, const QString& aString, quintptr aInteger)>;
 
 constexpr qint64 cPipeInputBufferSize = 0x80000;
+
+// The text of one whole message as received. Decoded at once, not read by read: the system's decoders lose text after
+// a broken sequence that a read boundary cuts. The wire has no byte-order mark, so a leading U+FEFF or U+FFFE is text;
+// a last odd byte of UTF-16 is no character and is dropped.
+QString DecodePipeMessage(const QByteArray& aBytes, QStringConverter::Encoding aEncoding);
 
 class TPipeServerThread : public TDllSafeThread {
 public:

@@ -150,7 +150,8 @@ TEST_F(PipeTransport, OtherEncodingsAndTheCallFormArriveToo) {
     TPipeServer server(pipe, false, QStringConverter::Utf8);
     TEvents events;
     Listen(server, events);
-    const QString text = QString::fromUtf8("caf\u00e9 \xF0\x9F\x98\x80");
+    // The wire has no byte-order mark: a leading U+FEFF is part of the text.
+    const QString text = QChar(0xFEFF) + QString::fromUtf8("caf\u00e9 \xF0\x9F\x98\x80");
     EXPECT_EQ(TPipeClient::WriteData(pipe, text, QStringConverter::Utf8), quint32(text.toUtf8().size()));
     ASSERT_TRUE(ProcessEventsUntil([&] { return events.mData.size() == 1; }));
     EXPECT_EQ(events.mData.first(), text);
