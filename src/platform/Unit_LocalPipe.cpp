@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -59,10 +60,12 @@ quint32 WaitFor(int aSocket, short aEvents, const QDeadlineTimer& aDeadline) {
     }
 }
 
-// One receive of up to aSize bytes that waits for them until aDeadline; aCount 0 at the end of the message.
-quint32 Receive(int aSocket, char* aBuffer, qint64 aSize, int aFlags, const QDeadlineTimer& aDeadline, qint64& aCount) {
+// One call of aTransfer (a send or receive that does not block) that waits until aDeadline for aSocket to be ready
+// for aEvents; aCount what it moved.
+quint32 Transfer(int aSocket, short aEvents, const QDeadlineTimer& aDeadline, const std::function<ssize_t()>& aTransfer,
+                 qint64& aCount) {
     for (;;) {
-        const ssize_t count = ::recv(aSocket, aBuffer, aSize, aFlags | MSG_DONTWAIT);
+        const ssize_t count = aTransfer();
         if (count >= 0) {
             aCount = count;
             return cErrorSuccess;
@@ -71,9 +74,15 @@ quint32 Receive(int aSocket, char* aBuffer, qint64 aSize, int aFlags, const QDea
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return LastError();
-        if (const quint32 error = WaitFor(aSocket, POLLIN, aDeadline))
+        if (const quint32 error = WaitFor(aSocket, aEvents, aDeadline))
             return error;
     }
+}
+
+// One receive of up to aSize bytes; aCount 0 at the end of the message.
+quint32 Receive(int aSocket, char* aBuffer, qint64 aSize, int aFlags, const QDeadlineTimer& aDeadline, qint64& aCount) {
+    return Transfer(
+        aSocket, POLLIN, aDeadline, [&] { return ::recv(aSocket, aBuffer, aSize, aFlags | MSG_DONTWAIT); }, aCount);
 }
 
 } // namespace
@@ -133,18 +142,13 @@ TLocalPipeConnection::TReadResult TLocalPipeConnection::Read(char* aBuffer, qint
 quint32 TLocalPipeConnection::Write(const QByteArray& aData, qint64& aWritten, const QDeadlineTimer& aDeadline) {
     aWritten = 0;
     while (aWritten < aData.size()) {
-        const ssize_t count =
-            ::send(mSocket, aData.constData() + aWritten, aData.size() - aWritten, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (count >= 0) {
-            aWritten += count;
-            continue;
-        }
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return LastError();
-        if (const quint32 error = WaitFor(mSocket, POLLOUT, aDeadline))
+        qint64 count = 0;
+        const auto send = [&] {
+            return ::send(mSocket, aData.constData() + aWritten, aData.size() - aWritten, MSG_NOSIGNAL | MSG_DONTWAIT);
+        };
+        if (const quint32 error = Transfer(mSocket, POLLOUT, aDeadline, send, count))
             return error;
+        aWritten += count;
     }
     return cErrorSuccess;
 }

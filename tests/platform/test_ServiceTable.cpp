@@ -1,3 +1,4 @@
+#include "../WaitingChild.h"
 #include "TestPki.h"
 #include "Unit_ProcessInformation.h"
 #include "Unit_ServiceTable.h"
@@ -10,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -38,28 +38,10 @@ protected:
         ASSERT_TRUE(QDir(mFolder.path()).mkdir("services"));
         WriteTestFile(mFolder.filePath("quorvane.ini"),
                       "[Services]\nTableDirectory=\"" + mFolder.filePath("services").toUtf8() + "\"\n");
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        mService = ::fork();
-        ASSERT_GE(mService, 0);
-        if (mService == 0) {
-            if (!BecomeAccount(cServiceAccount))
-                ::_exit(2);
-            [[maybe_unused]] const ssize_t written = ::write(ready[1], "r", 1);
-            ::pause();
-            ::_exit(0);
-        }
-        char signal = 0;
-        ASSERT_EQ(::read(ready[0], &signal, 1), 1);
-        ::close(ready[0]);
-        ::close(ready[1]);
+        mService = StartWaitingChild([] { return BecomeAccount(cServiceAccount); });
+        ASSERT_GT(mService, 0);
     }
-    void TearDown() override {
-        if (mService > 0) {
-            ::kill(mService, SIGKILL);
-            ::waitpid(mService, nullptr, 0);
-        }
-    }
+    void TearDown() override { EndWaitingChild(mService); }
 
     // The service's entry, written by aOwner.
     void WriteEntry(uid_t aOwner) const {

@@ -1,5 +1,6 @@
 #include "../StandInTestInstallation.h"
 #include "../TestApplication.h"
+#include "../WaitingChild.h"
 
 #include "Unit_FileDescriptor.h"
 #include "Unit_LocalPipe.h"
@@ -20,9 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <future>
 #include <linux/securebits.h>
@@ -564,34 +563,20 @@ TEST_F(PipeTransport, ServerOfAnotherAccountIsRefusedBeforeAnyOtherCheck) {
         GTEST_SKIP() << "needs root to act as another user";
     const QString pipe = NewPipeName();
     TPipeClientServer pipes(NewPipeName(), QStringConverter::Utf16LE); // makes the pipe directory
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const QByteArray path = LocalPipeSocketPath(pipe);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.constData(), path.size());
+    sockaddr_un address;
+    ASSERT_TRUE(FillSocketAddress(LocalPipeSocketPath(pipe), address));
+    const pid_t child = StartWaitingChild([&] {
         const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (!BecomeOtherUser() || ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(socket, 8) != 0)
-            ::_exit(2);
-        [[maybe_unused]] const ssize_t written = ::write(ready[1], "r", 1);
-        ::pause();
-        ::_exit(0);
-    }
-    char signal = 0;
-    ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+        return BecomeOtherUser() && ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+               ::listen(socket, 8) == 0;
+    });
+    ASSERT_GT(child, 0);
     EXPECT_EQ(pipes.PostMessageCheckCertCompany(pipe, "x"),
               "Pipe error: The account of the pipe server is not accepted");
     EXPECT_EQ(pipes.PostMessage(pipe, "x"), "Bytes sent failed");
     EXPECT_FALSE(TPipeClient::WriteData(pipe, "x"));
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    EndWaitingChild(child);
     ::unlink(LocalPipeSocketPath(pipe).constData());
-    ::close(ready[0]);
-    ::close(ready[1]);
 }
 
 } // namespace
