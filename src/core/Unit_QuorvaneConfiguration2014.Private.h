@@ -2,6 +2,8 @@
 
 // What the controller's concern files share: request identifiers, time-outs and the second timer's countdowns.
 
+#include "Unit_HttpsWithCertCheck.h"
+
 #include <QString>
 
 namespace QuorvaneConfiguration2014Private {
@@ -29,5 +31,12 @@ constexpr int cTokenSignOutSeconds = 60;
 
 const QString cJsonContentType = QStringLiteral("application/json");
 const QString cDefaultScriptsId = QStringLiteral("DefaultScripts");
+
+// Why a synchronous request failed: its body, status and code.
+inline QString ResponseFailureText(const THttpsWithCertCheckResponse& aResponse) {
+    return aResponse.ResponseBody + QStringLiteral(" (Status=") +
+           HttpsWithCertCheckResponseStatusText(aResponse.ResponseStatus) + QStringLiteral(", Code=") +
+           THttpsWithCertCheck::ResponseCodeText(aResponse.ResponseCode) + u')';
+}
 
 } // namespace QuorvaneConfiguration2014Private

@@ -10,6 +10,7 @@
 #include "Unit_QuorvaneConfiguration2014ReplicatorNameForm.h"
 #include "Unit_QuorvaneConfiguration2014SynchronizationInfoForm.h"
 #include "Unit_SystemHelpers.h"
+#include "Unit_ZARNApi.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -62,13 +63,6 @@ ReplicatorCommand(const QString& aReplicatorId, TQuorvane2014CommunicationComman
 // What the cloud keeps of a recognition whose settings stay on this computer.
 TQuorvane2014CommunicationIdentifierValueRecordArray LocalSourceSettings() {
     return {{QStringLiteral("Source"), QStringLiteral("Local")}};
-}
-
-// Why a synchronous request failed, for the log.
-QString ResponseFailureText(const THttpsWithCertCheckResponse& aResponse) {
-    return aResponse.ResponseBody + QStringLiteral(" (Status=") +
-           HttpsWithCertCheckResponseStatusText(aResponse.ResponseStatus) + QStringLiteral(", Code=") +
-           THttpsWithCertCheck::ResponseCodeText(aResponse.ResponseCode) + u')';
 }
 
 } // namespace
@@ -164,8 +158,7 @@ void TQuorvaneConfiguration2014::RequestReplicatorList() {
         mConfigurationForm->SelvorStateChanged();
         return;
     }
-    if (mZARNApi)
-        mZARNApi->ClearCompletedMessages();
+    mZARNApi->ClearCompletedMessages();
 }
 
 bool TQuorvaneConfiguration2014::SendReplicatorRequest(const QString& aMethod, const QString& aUrl,
@@ -216,8 +209,7 @@ void TQuorvaneConfiguration2014::ReplicatorListAnswered(const QString& aResponse
     // One or two failures in a row may be passing; from the third on the list is taken to be gone.
     if (!readable && mSelvorAsyncErrorCounter <= 2)
         return;
-    if (mZARNApi)
-        mZARNApi->ClearCompletedMessages();
+    mZARNApi->ClearCompletedMessages();
     ApplyReplicatorList(list);
     UpdateReplicatorListInterval(0);
     mSelvorState = readable ? eSelvorStateOK : eSelvorStateNotOk;
@@ -239,9 +231,11 @@ bool TQuorvaneConfiguration2014::ApplyReplicatorListReply(const QString& aReply,
 }
 
 void TQuorvaneConfiguration2014::CheckScheduler(const QString& aReplicatorId) {
-    // Recognitions synchronised by the local service are the local-service link's to check.
-    if (!GetReplicatorInfoRecord(aReplicatorId).CloudSync)
+    // Recognitions synchronised by the local service are its own to check.
+    if (!GetReplicatorInfoRecord(aReplicatorId).CloudSync) {
+        SendZARNMessage(TZARNApi::CheckSchedulerMessage(), true);
         return;
+    }
     THttpsWithCertCheck::GetBearerAuth(
         GetApiBaseUrl() + QStringLiteral("checkscheduler") + UserQuery() + QStringLiteral("&integrationguid=") +
             QString::fromLatin1(QUrl::toPercentEncoding(aReplicatorId)),
@@ -250,7 +244,7 @@ void TQuorvaneConfiguration2014::CheckScheduler(const QString& aReplicatorId) {
 
 void TQuorvaneConfiguration2014::CheckSchedulerPending(const QString& aReplicatorId) {
     CheckScheduler(aReplicatorId);
-    if (!aReplicatorId.isEmpty() && mZARNApi)
+    if (!aReplicatorId.isEmpty())
         mZARNApi->SimulatedProgressEvent(aReplicatorId, QStringLiteral("Pending"), QString(), QString(), -1, -1.0);
 }
 
@@ -305,7 +299,7 @@ void TQuorvaneConfiguration2014::CreateReplicator(
         return;
     }
     if (mStoreDatasourceSettingsLocal) {
-        StoreLocalDatasourceSettings(newId, aCommand.DatasourceSettings);
+        StoreLocalDatasourceSettings(newId, IdentifierValueArrayToJson(aCommand.DatasourceSettings));
         MergeLocalDatasourceSettings();
     }
     mConfigurationForm->SelectReplicator(newId, -1);
@@ -326,9 +320,13 @@ QString TQuorvaneConfiguration2014::CreatedReplicatorId(
     return matching.size() == 1 ? matching.front() : QString();
 }
 
-void TQuorvaneConfiguration2014::StoreLocalDatasourceSettings(
-    const QString& aReplicatorId, const TQuorvane2014CommunicationIdentifierValueRecordArray& aSettings) {
-    mZARNLocalDatasourceSettings.insert(aReplicatorId, IdentifierValueArrayToJson(aSettings));
+void TQuorvaneConfiguration2014::StoreLocalDatasourceSettings(const QString& aReplicatorId,
+                                                              const QString& aSettingsText) {
+    if (aSettingsText.isEmpty())
+        mZARNLocalDatasourceSettings.remove(aReplicatorId);
+    else
+        mZARNLocalDatasourceSettings.insert(aReplicatorId, aSettingsText);
+    SendZARNMessage(TZARNApi::SetDatasourceSettingsLocalMessage(aReplicatorId, aSettingsText), true);
 }
 
 void TQuorvaneConfiguration2014::MergeLocalDatasourceSettings() {
@@ -386,7 +384,7 @@ void TQuorvaneConfiguration2014::UpdateReplicator(const TQuorvane2014Communicati
             : std::nullopt;
     if (settingsStayLocal) {
         settings.DatasourceSettings = LocalSourceSettings();
-        StoreLocalDatasourceSettings(aCommand.ReplicatorId, aCommand.DatasourceSettings);
+        StoreLocalDatasourceSettings(aCommand.ReplicatorId, IdentifierValueArrayToJson(aCommand.DatasourceSettings));
     }
     settings.Scripts = aCommand.Scripts;
     settings.WizardSettings = aCommand.WizardSettings;
@@ -401,10 +399,8 @@ void TQuorvaneConfiguration2014::UpdateReplicator(const TQuorvane2014Communicati
     PutReplicatorUpdate(update, error);
     if (!error.isEmpty()) {
         // A refused change leaves the settings kept before in force.
-        if (settingsStayLocal && keptBefore)
-            mZARNLocalDatasourceSettings.insert(aCommand.ReplicatorId, *keptBefore);
-        else if (settingsStayLocal)
-            mZARNLocalDatasourceSettings.remove(aCommand.ReplicatorId);
+        if (settingsStayLocal)
+            StoreLocalDatasourceSettings(aCommand.ReplicatorId, keptBefore.value_or(QString()));
         return;
     }
 
@@ -440,8 +436,10 @@ void TQuorvaneConfiguration2014::PutReplicatorUpdate(TQuorvane2014CommunicationC
         return;
     }
     // The change was made; an unreadable list is left to the next poll.
+    // A script of the tenant's scripts stays selected; -1 there would select nothing at all.
+    const QString& id = aUpdate.IntegrationSettings.IntegrationGuid;
     if (ApplyReplicatorListReply(reply, false))
-        mConfigurationForm->SelectReplicator(aUpdate.IntegrationSettings.IntegrationGuid, -1);
+        mConfigurationForm->SelectReplicator(id, id == cDefaultScriptsId ? mConfigurationForm->SelectedScriptIndex() : -1);
 }
 
 void TQuorvaneConfiguration2014::DeleteReplicator(const QString& aReplicatorId) {
@@ -455,7 +453,7 @@ void TQuorvaneConfiguration2014::DeleteReplicator(const QString& aReplicatorId) 
     if (ApplyReplicatorListReply(reply, false))
         mConfigurationForm->SelectReplicator(QString(), -1);
     if (mStoreDatasourceSettingsLocal)
-        mZARNLocalDatasourceSettings.remove(aReplicatorId);
+        StoreLocalDatasourceSettings(aReplicatorId, QString());
     CheckScheduler(aReplicatorId);
 }
 
@@ -483,8 +481,7 @@ void TQuorvaneConfiguration2014::SynchronizeReplicator(const QString& aReplicato
         mConfigurationForm->ReplicatorSynchronizationMessage(aReplicatorId, error);
         return;
     }
-    if (mZARNApi)
-        mZARNApi->SimulatedProgressEvent(aReplicatorId, QStringLiteral("Pending"), QString(), QString(), -1, -1.0);
+    mZARNApi->SimulatedProgressEvent(aReplicatorId, QStringLiteral("Pending"), QString(), QString(), -1, -1.0);
     mSecondsUntilCheckScheduler = 1;
     mSecondsUntilCheckSchedulerIntegrationGuid = aReplicatorId;
     UpdateReplicatorListInterval(2);

@@ -128,6 +128,8 @@ bool TQuorvaneConfiguration2014::SignIn() {
     mConfigurationForm->ZARNStartGracePeriod();
     mConfigurationForm->StateSignedIn();
     mConfigurationForm->SetVisible(true);
+    CreatePipeExtraPass();
+    AnnouncePipeExtraPass();
     return true;
 }
 

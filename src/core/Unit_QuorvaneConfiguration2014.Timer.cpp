@@ -7,6 +7,7 @@
 #include "Unit_Quorvane2014CommunicationJson.h"
 #include "Unit_Quorvane2014LogForm.h"
 #include "Unit_SystemHelpers.h"
+#include "Unit_ZARNApi.h"
 
 #include <QScopeGuard>
 #include <QTimer>
@@ -102,14 +103,14 @@ void TQuorvaneConfiguration2014::RequestReplicatorProgress() {
                                             IdleProgressText(record.ReplicatorId), cReplicatorProgressTimeout);
         return;
     }
-    if (reportedByCloud && mZARNApi)
+    if (reportedByCloud)
         mZARNApi->ProcessProgressUrl(IdleProgressText(record.ReplicatorId));
     mSecondsUntilRequestReplicatorProgress = cReplicatorProgressIntervalLocal;
 }
 
 void TQuorvaneConfiguration2014::ReplicatorProgressAnswered(const QString& aResponse) {
     mLogForm->AddLogLine(QStringLiteral("[PURL RX] ") + MaskLogText(aResponse));
-    if (mZARNApi && mZARNApi->ProcessProgressUrl(aResponse))
+    if (mZARNApi->ProcessProgressUrl(aResponse))
         mSecondsUntilRequestReplicatorProgress = cReplicatorProgressIntervalRunning;
 }
 

@@ -6,6 +6,7 @@
 #include "Unit_DialogService.h"
 #include "Unit_HttpsWithCertCheck.h"
 #include "Unit_HttpsWithCertCheckAsync.h"
+#include "Unit_HttpsWithCertCheckAsyncWithErrors.h"
 #include "Unit_InstallationSettings.h"
 #include "Unit_MaskLogText.h"
 #include "Unit_PipeClientServer.h"
@@ -22,6 +23,7 @@
 #include "Unit_RegistrySettings.h"
 #include "Unit_SecurityHelpers.h"
 #include "Unit_SystemHelpers.h"
+#include "Unit_ZARNApi.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -47,7 +49,8 @@ public:
 
 protected:
     bool event(QEvent* aEvent) override {
-        if (aEvent->type() != WM_SIGN_OUT)
+        const int type = aEvent->type();
+        if (type != WM_SIGN_OUT && type != WM_REQUEST_DATA_FAILED && type != WM_REQUEST_INFO_FAILED)
             return QObject::event(aEvent);
         mWindowProc(aEvent->type());
         return true;
@@ -88,6 +91,9 @@ public:
         mForm->SetOnSetCurrentLanguageId(aEvents.OnSetCurrentLanguageId);
         mForm->SetOnSetReplicatorInfoRecord(aEvents.OnSetReplicatorInfoRecord);
         mForm->SetOnTranslate(aEvents.OnTranslate);
+        mForm->SetOnGetZARNState(aEvents.OnGetZARNState);
+        mForm->SetOnGetZARNSignedInAs(aEvents.OnGetZARNSignedInAs);
+        mForm->SetOnGetIntegrationState(aEvents.OnGetIntegrationState);
     }
     void SetMessageHandler(QObject* aMessageHandler) override { mForm->SetMessageHandler(aMessageHandler); }
     void Initialize() override { mForm->Initialize(); }
@@ -114,6 +120,11 @@ public:
     }
     QString SelectedReplicatorId() const override { return mForm->SelectedReplicatorId(); }
     int SelectedScriptIndex() const override { return mForm->SelectedScriptIndex(); }
+    void ZARNStateChanged() override { mForm->ZARNStateChanged(); }
+    void ZARNMessageReceived() override { mForm->ZARNMessageReceived(); }
+    void IntegrationStateChanged(const QString& aIntegrationGuid) override {
+        mForm->IntegrationStateChanged(aIntegrationGuid);
+    }
 
 private:
     std::unique_ptr<TQuorvaneConfiguration2014ConfigurationForm> mForm;
@@ -124,6 +135,7 @@ private:
 TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration2014Parts aParts)
     : mLibrary(aParts.Library != nullptr ? *aParts.Library : TCompanionLibrary::Process()),
       mSignInApi(aParts.SignInApi.isEmpty() ? InstallationSettings().SignInApi : aParts.SignInApi),
+      mCrmApi(aParts.CrmApi.isEmpty() ? InstallationSettings().CrmApi : aParts.CrmApi),
       mUtcNow(aParts.UtcNow ? std::move(aParts.UtcNow) : std::function<double()>(&TDantroLogQueue::UtcNow)) {
     // Every window translates through the translator from its creation on.
     mTranslator = std::make_unique<TQuorvaneConfiguration2014Translator>();
@@ -137,7 +149,15 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
         [this](QObject* aSender, int aIdentifier, const QString& aResponse, const QString& aError) {
             HttpsWithCertCheckAsyncResponse(aSender, aIdentifier, aResponse, aError);
         });
+    mHttpsWithCertCheckAsyncCloudZARN = std::make_unique<THttpsWithCertCheckAsyncWithErrors>(mLibrary);
+    mHttpsWithCertCheckAsyncCloudZARN->SetOnResponse(
+        [this](QObject*, int aIdentifier, const QString& aResponse, const QString& aError) {
+            HttpsWithCertCheckAsyncCloudZARNResponse(aIdentifier, aResponse, aError);
+        });
     mLogForm = std::make_unique<TQuorvane2014LogFormOwner>();
+    // The windows ask the codec for the service's state from their first paint on.
+    mZARNApi = std::make_unique<TZARNApi>();
+    AssignZARNEvents();
 
     mConfigurationForm = aParts.CreateConfigurationForm ? aParts.CreateConfigurationForm()
                                                         : std::make_unique<TConfigurationFormAdapter>();
@@ -191,6 +211,11 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
         ConfigurationFormSetReplicatorInfoRecord(aSender, aRecord);
     };
     events.OnTranslate = [this](QObject* aSender, const QString& aText) { return Translate(aSender, aText); };
+    events.OnGetZARNState = [this](QObject*) { return ConfigurationFormGetZARNState(); };
+    events.OnGetZARNSignedInAs = [this](QObject*) { return mZARNApi->ZARNSignedInAs(); };
+    events.OnGetIntegrationState = [this](QObject*, const QString& aId) {
+        return mZARNApi->GetZARNIntegrationProgressInfo(aId);
+    };
     mConfigurationForm->SetEvents(events);
     mConfigurationForm->SetVisible(false);
     mConfigurationForm->Initialize();
@@ -199,6 +224,8 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
         mDatasourcePool = aParts.CreateDatasourcePool();
         mDatasourcePool->SetOnTranslate(
             [this](QObject* aSender, const QString& aText) { return Translate(aSender, aText); });
+        mDatasourcePool->SetOnSendToCrmConnector(
+            [this](QObject*, const QString& aMessage) { return SendZARNMessage(aMessage, true); });
     }
 
     mLoginForm = std::make_unique<TQuorvaneConfiguration2014LoginForm>();
@@ -207,8 +234,6 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
     mLoginForm->SetOnTranslate([this](QObject* aSender, const QString& aText) { return Translate(aSender, aText); });
     mLoginForm->setWindowTitle(QGuiApplication::applicationDisplayName());
 
-    if (aParts.CreateZARNApi)
-        mZARNApi = aParts.CreateZARNApi();
     if (aParts.CreateScriptManager)
         mScriptManager = aParts.CreateScriptManager();
     mSplashForm = std::make_unique<TQuorvaneConfiguration2014SplashForm>();
@@ -222,6 +247,24 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
         wizardEvents.OnTranslate = events.OnTranslate;
         wizardEvents.OnWizardFinished = [this](QObject* aSender, const auto& aCommand) {
             WizardFormWizardFinished(aSender, aCommand);
+        };
+        wizardEvents.OnDatasourceRequestData = [this](QObject*, const QString& aKind, const QString& aRequestId,
+                                                      const auto& aSettings, int aCount, bool aCloudSync) {
+            WizardFormDatasourceRequestData(aKind, aRequestId, aSettings, aCount, aCloudSync);
+        };
+        wizardEvents.OnDatasourceRequestInfo = [this](QObject*, const QString& aKind, const QString& aRequestId,
+                                                      const auto& aSettings, const QString& aInfo, bool aCloudSync) {
+            WizardFormDatasourceRequestInfo(aKind, aRequestId, aSettings, aInfo, aCloudSync);
+        };
+        wizardEvents.OnGetDatasourceTypeCloudMethod = [this](QObject*, const QString& aKind) {
+            return IsCloudMethodAvailable(aKind);
+        };
+        wizardEvents.OnGetCrmData = [this](QObject*, const QString& aController) {
+            return WizardFormCrmRequest(aController, nullptr);
+        };
+        wizardEvents.OnPostCrmData = [this](QObject*, const QString& aController, const auto& aSettings) {
+            const QString body = IdentifierValueArrayToJson(aSettings);
+            return WizardFormCrmRequest(aController, &body);
         };
         mWizardForm->SetEvents(wizardEvents);
     }
@@ -255,6 +298,7 @@ TQuorvaneConfiguration2014::~TQuorvaneConfiguration2014() {
     mZARNApi.reset();
     mLoginForm.reset();
     // Discards what is still queued and waits for the request in progress; no answer arrives any more.
+    mHttpsWithCertCheckAsyncCloudZARN.reset();
     mHttpsWithCertCheckAsync.reset();
     mDatasourcePool.reset();
     mConfigurationForm.reset();
@@ -289,6 +333,8 @@ void TQuorvaneConfiguration2014::Start() {
         SignIn();
     else
         mLoginForm->ShowEx();
+    // Until now the pipe server dropped what the service wrote.
+    AssignPipeEvents();
 }
 
 void TQuorvaneConfiguration2014::Stop() {
@@ -324,7 +370,9 @@ void TQuorvaneConfiguration2014::RefreshScriptsAndLanguage() {
 
 void TQuorvaneConfiguration2014::MessageWindowProc(int aMessage) {
     if (aMessage == WM_SIGN_OUT)
-        SignOut();
+        SignOutFromService();
+    else
+        DatasourceRequestFailed(aMessage);
 }
 
 QString TQuorvaneConfiguration2014::Translate(QObject*, const QString& aText) {

@@ -3,10 +3,12 @@
 #include "Unit_Quorvane2014CommunicationApi.h"
 #include "Unit_QuorvaneConfiguration2014Parts.h"
 #include "Unit_QuorvaneConfiguration2014Support.h"
+#include "unit_PipeLib2019.h"
 
 #include <QHash>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -16,6 +18,9 @@ class QObject;
 class QTimer;
 class TDantroLogQueue;
 class THttpsWithCertCheckAsync;
+class THttpsWithCertCheckAsyncWithErrors;
+class TJsonValue;
+class TZARNApi;
 class TPipeClientServer;
 class TQuorvane2014LogFormOwner;
 class TQuorvaneConfiguration2014LoginForm;
@@ -96,9 +101,9 @@ private:
     // exactly one.
     QString CreatedReplicatorId(const QStringList& aIdsBefore,
                                 const TQuorvane2014CommunicationCommandIntegrationCreateRecord& aCreate) const;
-    // Data-source settings kept on this computer, when the tenant asks for that.
-    void StoreLocalDatasourceSettings(const QString& aReplicatorId,
-                                      const TQuorvane2014CommunicationIdentifierValueRecordArray& aSettings);
+    // Keeps a recognition's data-source settings (JSON object text; empty: forgets them) on this computer, here
+    // and with the local service, when the tenant asks for that.
+    void StoreLocalDatasourceSettings(const QString& aReplicatorId, const QString& aSettingsText);
     void MergeLocalDatasourceSettings();
     void WizardFormWizardFinished(QObject* aSender,
                                   const TQuorvane2014CommunicationCommandReplicatorInfoRecord& aCommand);
@@ -131,11 +136,48 @@ private:
     void HttpsWithCertCheckAsyncResponse(QObject* aSender, int aIdentifier, const QString& aResponse,
                                          const QString& aError);
 
+    // The local service.
+    void AssignZARNEvents();
+    void AssignPipeEvents();
+    // Logs, protects (unless aProtect is false) and sends a message to the service; true when it was written.
+    bool SendZARNMessage(const QString& aMessage, bool aProtect);
+    void PipeClientServerReceivedData(const QString& aMessage);
+    bool PipeClientServerVerifyPipeServerPartner(quintptr aProcessId);
+    // A new extra pass, stored where the service finds it.
+    void CreatePipeExtraPass();
+    // Tells the service to fetch the current extra pass; it may be another process than before.
+    void AnnouncePipeExtraPass();
+    void ZARNApiAuthMe();
+    void ZARNApiSendSigninData();
+    void ZARNApiSetLocalDatasourceSettings(const QString& aText);
+    void ZARNApiIntegrationStateChanged(const QString& aReplicatorId);
+    // The user's sign-out: the service first, then the tool.
+    void SignOutFromService();
+    quint32 ConfigurationFormGetZARNState() const;
+
+    // Test reads and info requests of the wizard's settings pages, to the cloud or the local service.
+    bool IsDatasourceRequestForCloud(const QString& aKind, bool aCloudSync) const;
+    void WizardFormDatasourceRequestData(const QString& aKind, const QString& aRequestId,
+                                         const TQuorvane2014CommunicationIdentifierValueRecordArray& aSettings,
+                                         int aCount, bool aCloudSync);
+    void WizardFormDatasourceRequestInfo(const QString& aKind, const QString& aRequestId,
+                                         const TQuorvane2014CommunicationIdentifierValueRecordArray& aSettings,
+                                         const QString& aInfo, bool aCloudSync);
+    void PostCloudDatasourceRequest(const QString& aPath, const QString& aRequestId, const QString& aBody);
+    // WM_REQUEST_DATA_FAILED or WM_REQUEST_INFO_FAILED: the last request that could not be sent is answered.
+    void DatasourceRequestFailed(int aMessage);
+    void HttpsWithCertCheckAsyncCloudZARNResponse(int aIdentifier, const QString& aResponse, const QString& aError);
+    // GET (aBody nullptr) or POST to the integration back-end; raises with the reason when it fails.
+    QString WizardFormCrmRequest(const QString& aController, const QString* aBody) const;
+    QString CrmApiAddress() const { return mCrmApi; }
+
     std::unique_ptr<QObject> mMessageHandler;
     std::unique_ptr<THttpsWithCertCheckAsync> mHttpsWithCertCheckAsync;
+    // Test reads and info requests in the cloud, which may take minutes, wait in a queue of their own.
+    std::unique_ptr<THttpsWithCertCheckAsyncWithErrors> mHttpsWithCertCheckAsyncCloudZARN;
     std::unique_ptr<TPipeClientServer> mPipeClientServer;
     std::unique_ptr<IQuorvaneConfiguration2014DatasourcePool> mDatasourcePool;
-    std::unique_ptr<IZARNApi> mZARNApi;
+    std::unique_ptr<TZARNApi> mZARNApi;
     std::unique_ptr<IScriptManager> mScriptManager;
     std::unique_ptr<TQuorvaneConfiguration2014Translator> mTranslator;
     std::unique_ptr<IQuorvaneConfiguration2014ConfigurationForm> mConfigurationForm;
@@ -163,10 +205,19 @@ private:
     bool mStopping = false;
     // Recognition id -> its data-source settings as JSON object text.
     QMap<QString, QString> mZARNLocalDatasourceSettings;
+    // The UTF-16 bytes of this sign-in's extra pass, the key of every protected message with the local service.
+    QByteArray mPipeExtraPass;
+    // The program files of the processes that wrote to the tool's pipe, by process id and start time.
+    TProcessPathCache mProcessServicePaths;
+    QStringList mGetDataIdentifiers;
+    QStringList mGetInfoIdentifiers;
+    QStringList mCloudZARNIdentifiers;
+    QString mLastErrorRequestId;
     std::unique_ptr<TDantroLogQueue> mDantroQueue;
 
     // Where requests go and what time it is.
     const TCompanionLibrary& mLibrary;
     QString mSignInApi;
+    QString mCrmApi;
     std::function<double()> mUtcNow;
 };

@@ -11,14 +11,17 @@
 
 class QObject;
 class TCompanionLibrary;
+class TJsonValue;
 
 // What the controller asks of the windows and services it owns but that are built apart from it: the
-// configuration window, the recognition wizard, the data-source pool, the local-service codec and the script
-// catalogue. Each is reached only through the operations below; a part that a build does not have yet is absent
+// configuration window, the recognition wizard, the data-source pool and the script catalogue. Each is reached only through the operations below; a part that a build does not have yet is absent
 // and the controller goes on without it.
 
 // Posted by the configuration window's sign-out action to the controller's message window.
 constexpr int WM_SIGN_OUT = 4024;
+// Posted to the controller's message window when a local test read or info request could not be sent.
+constexpr int WM_REQUEST_DATA_FAILED = 4424;
+constexpr int WM_REQUEST_INFO_FAILED = 4425;
 
 // The configuration window's questions to the controller.
 struct TQuorvaneConfiguration2014ConfigurationFormEvents {
@@ -47,6 +50,9 @@ struct TQuorvaneConfiguration2014ConfigurationFormEvents {
     TLangIdEvent OnSetCurrentLanguageId;
     TReplicatorInfoRecordEvent OnSetReplicatorInfoRecord;
     TStringToStringEvent OnTranslate;
+    TGetDWordEvent OnGetZARNState;
+    TGetStringEvent OnGetZARNSignedInAs;
+    TGetZARNIntegrationProgressInfoRecordEvent OnGetIntegrationState;
 };
 
 // The configuration window: hidden until signed in, hidden again at sign-out; closing it ends the application.
@@ -76,6 +82,10 @@ public:
     virtual void ReplicatorSynchronizationMessage(const QString& aReplicatorId, const QString& aMessage) = 0;
     virtual QString SelectedReplicatorId() const = 0;
     virtual int SelectedScriptIndex() const = 0;
+    // The local service: its state, that it is alive, and a recognition's synchronisation it reported.
+    virtual void ZARNStateChanged() = 0;
+    virtual void ZARNMessageReceived() = 0;
+    virtual void IntegrationStateChanged(const QString& aIntegrationGuid) = 0;
 };
 
 // The recognition the wizard finished: a new one when its id is empty.
@@ -89,6 +99,12 @@ struct TQuorvaneConfiguration2014WizardFormEvents {
     TStringEvent OnLog;
     TStringToStringEvent OnTranslate;
     TWizardFinishedEvent OnWizardFinished;
+    TDatasourceRequestDataCloudSyncEvent OnDatasourceRequestData;
+    TDatasourceRequestInfoCloudSyncEvent OnDatasourceRequestInfo;
+    TStringToBooleanEvent OnGetDatasourceTypeCloudMethod;
+    // Fail with an exception that carries the reason; the page that asked shows it.
+    TGetCrmDataEvent OnGetCrmData;
+    TPostCrmDataEvent OnPostCrmData;
 };
 
 class IQuorvaneConfiguration2014WizardForm {
@@ -106,6 +122,11 @@ public:
                                   TQuorvane2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType) = 0;
     // Returns when the user finished or cancelled; a finish arrives through OnWizardFinished first.
     virtual void ShowModal() = 0;
+    // The answer to a test read or info request; aResult (none: nullptr) is valid during the call only.
+    virtual void DatasourceRequestDataResponse(const QString& aRequestIdentifier, const QString& aFailReason,
+                                               const TJsonValue* aResult) = 0;
+    virtual void DatasourceRequestInfoResponse(const QString& aRequestIdentifier, const QString& aFailReason,
+                                               const TJsonValue* aResult) = 0;
 };
 
 // The table of data-source kinds.
@@ -121,21 +142,10 @@ public:
     virtual bool GetDatasourceTypeCloudMethod(const QString& aType) = 0;
     // Whether the cloud alone reads a recognition of aType.
     virtual bool GetDatasourceTypeCloudOnly(const QString& aType) = 0;
-};
-
-// The local-service codec's progress states of the recognitions.
-class IZARNApi {
-public:
-    virtual ~IZARNApi() = default;
-
-    // Reads a reply of a recognition's progress address; true when it stored a running state.
-    virtual bool ProcessProgressUrl(const QString& aReply) = 0;
-    // Forgets the states of finished synchronisations (after every applied list).
-    virtual void ClearCompletedMessages() = 0;
-    // Stores a progress state of a recognition as if the local service had reported it.
-    virtual void SimulatedProgressEvent(const QString& aIntegrationGuid, const QString& aTaskStatus,
-                                        const QString& aMessage, const QString& aRemark, int aRecordCount,
-                                        double aProgress) = 0;
+    // Whether the cloud searches a recognition of aType live, at each call.
+    virtual bool GetDatasourceTypeLiveSearchMethod(const QString& aType) = 0;
+    // Sends a message of a kind to the local service; the event answers whether it was written.
+    virtual void SetOnSendToCrmConnector(std::function<bool(QObject* aSender, const QString& aMessage)> aEvent) = 0;
 };
 
 // The catalogue of predefined scripts.
@@ -149,15 +159,16 @@ public:
 
 // Where the controller's outside world comes from. Empty members take the program's own: the companion library
 // beside the program, the sign-in address of the installation settings, the system clock, the program's configuration
-// window, and no wizard, pool, codec or script catalogue.
+// window, and no wizard, pool or script catalogue.
 struct TQuorvaneConfiguration2014Parts {
     const TCompanionLibrary* Library = nullptr;
     QString SignInApi;
+    // The integration back-end's address; empty: the installation settings'.
+    QString CrmApi;
     // UTC now, in days since 1899-12-30.
     std::function<double()> UtcNow;
     std::function<std::unique_ptr<IQuorvaneConfiguration2014ConfigurationForm>()> CreateConfigurationForm;
     std::function<std::unique_ptr<IQuorvaneConfiguration2014DatasourcePool>()> CreateDatasourcePool;
-    std::function<std::unique_ptr<IZARNApi>()> CreateZARNApi;
     std::function<std::unique_ptr<IScriptManager>()> CreateScriptManager;
     std::function<std::unique_ptr<IQuorvaneConfiguration2014WizardForm>()> CreateWizardForm;
 };

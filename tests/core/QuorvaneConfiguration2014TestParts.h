@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Unit_Quorvane2014CommunicationJson.h"
 #include "Unit_QuorvaneConfiguration2014Parts.h"
 
 #include <QStringList>
@@ -41,12 +42,18 @@ public:
     }
     QString SelectedReplicatorId() const override { return SelectedId; }
     int SelectedScriptIndex() const override { return SelectedScript; }
+    void ZARNStateChanged() override { Calls << QStringLiteral("ZARNStateChanged"); }
+    void ZARNMessageReceived() override { ++MessagesReceived; }
+    void IntegrationStateChanged(const QString& aIntegrationGuid) override {
+        Calls << QStringLiteral("IntegrationStateChanged ") + aIntegrationGuid;
+    }
 
     TQuorvaneConfiguration2014ConfigurationFormEvents Events;
     QObject* MessageHandler = nullptr;
     bool Visible = false;
     QStringList Calls;
     int SecondTicks = 0;
+    int MessagesReceived = 0;
     bool FailSecondTick = false;
     QString SelectedId;
     int SelectedScript = -1;
@@ -65,33 +72,29 @@ public:
         Calls << QStringLiteral("UpdateReplicator %1 %2").arg(aRecord.ApplicationName).arg(aUpdateType);
     }
     void ShowModal() override { Calls << QStringLiteral("ShowModal"); }
+    void DatasourceRequestDataResponse(const QString& aRequestIdentifier, const QString& aFailReason,
+                                       const TJsonValue* aResult) override {
+        Responses << QStringLiteral("data %1 [%2] %3").arg(aRequestIdentifier, aFailReason, ResultText(aResult));
+    }
+    void DatasourceRequestInfoResponse(const QString& aRequestIdentifier, const QString& aFailReason,
+                                       const TJsonValue* aResult) override {
+        Responses << QStringLiteral("info %1 [%2] %3").arg(aRequestIdentifier, aFailReason, ResultText(aResult));
+    }
+    static QString ResultText(const TJsonValue* aResult) {
+        return aResult == nullptr ? QStringLiteral("none") : JsonObjectToText(*aResult);
+    }
 
     TQuorvaneConfiguration2014WizardFormEvents Events;
     int LanguageChanges = 0;
     int SecondTicks = 0;
     bool Visible = false;
     QStringList Calls;
+    // "data|info ID [fail reason] result object or none", in order.
+    QStringList Responses;
 };
 
-class TRecordingZARNApi : public IZARNApi {
-public:
-    bool ProcessProgressUrl(const QString& aReply) override {
-        ProgressReplies << aReply;
-        return Running;
-    }
-    void ClearCompletedMessages() override { ++ClearedCompleted; }
-    void SimulatedProgressEvent(const QString& aIntegrationGuid, const QString& aTaskStatus, const QString&,
-                                const QString&, int, double) override {
-        SimulatedProgress << aIntegrationGuid + u' ' + aTaskStatus;
-    }
-
-    bool Running = false;
-    QStringList ProgressReplies;
-    int ClearedCompleted = 0;
-    QStringList SimulatedProgress;
-};
-
-// Kinds named in CloudMethods the cloud can synchronise; kinds in CloudOnly only the cloud reads.
+// Kinds named in CloudMethods the cloud can synchronise; kinds in CloudOnly only the cloud reads; kinds in LiveSearch
+// the cloud searches at each call.
 class TRecordingDatasourcePool : public IQuorvaneConfiguration2014DatasourcePool {
 public:
     void SetOnTranslate(TStringToStringEvent) override {}
@@ -101,9 +104,15 @@ public:
     }
     bool GetDatasourceTypeCloudMethod(const QString& aType) override { return CloudMethods.contains(aType); }
     bool GetDatasourceTypeCloudOnly(const QString& aType) override { return CloudOnly.contains(aType); }
+    bool GetDatasourceTypeLiveSearchMethod(const QString& aType) override { return LiveSearch.contains(aType); }
+    void SetOnSendToCrmConnector(std::function<bool(QObject*, const QString&)> aEvent) override {
+        SendToCrmConnector = std::move(aEvent);
+    }
 
     QStringList CloudMethods;
     QStringList CloudOnly;
+    QStringList LiveSearch;
+    std::function<bool(QObject*, const QString&)> SendToCrmConnector;
 };
 
 class TRecordingScriptManager : public IScriptManager {

@@ -138,11 +138,6 @@ protected:
             mWizard = wizard.get();
             return wizard;
         };
-        parts.CreateZARNApi = [this] {
-            auto api = std::make_unique<TRecordingZARNApi>();
-            mZARNApi = api.get();
-            return api;
-        };
         parts.CreateDatasourcePool = [this] {
             auto pool = std::make_unique<TRecordingDatasourcePool>();
             pool->CloudMethods << QStringLiteral("hubspot simple");
@@ -175,6 +170,16 @@ protected:
     }
 
     bool SignedIn() const { return !mProbe->SignInResult().Email.isEmpty(); }
+    // Progress answers that reached the controller, by their local log lines.
+    qsizetype ProgressAnswers() {
+        const QStringList lines = mProbe->LogLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const QString& aLine) { return aLine.startsWith(QStringLiteral("[PURL RX] ")); });
+    }
+    // The state of a recognition's synchronisation as the configuration window reads it.
+    QString ProgressOf(const QString& aReplicatorId) const {
+        return mForm->Events.OnGetIntegrationState(nullptr, aReplicatorId).TaskStatus;
+    }
 
     template <class TWidget> TWidget* Control(const char* aName) {
         auto* control = mProbe->LoginForm().findChild<TWidget*>(QString::fromLatin1(aName));
@@ -245,7 +250,6 @@ protected:
     bool mProgramsConfigurationWindow = false;
     TRecordingConfigurationForm* mForm = nullptr;
     TRecordingWizardForm* mWizard = nullptr;
-    TRecordingZARNApi* mZARNApi = nullptr;
     TRecordingDatasourcePool* mPool = nullptr;
     TRecordingScriptManager* mScripts = nullptr;
     std::unique_ptr<TQuorvaneConfiguration2014> mController;
@@ -573,43 +577,39 @@ TEST_F(ControllerTest, SynchronizeNowChecksTheSchedulerAtTheSecondTickAndPollsAt
 }
 
 TEST_F(ControllerTest, ProgressPollRhythmFollowsTheAnswer) {
-    const QString progressUrl = mCloud.Url(QStringLiteral("/progress/crm"));
     mCloud.SetRecognitions(
         {Recognition(QStringLiteral("{OWN}"), QStringLiteral("Own"), ThisComputer()),
-         Recognition(QStringLiteral("{C}"), QStringLiteral("Crm"), QStringLiteral("RECEPTION-PC"), progressUrl),
+         Recognition(QStringLiteral("{C}"), QStringLiteral("Crm"), QStringLiteral("RECEPTION-PC")),
          Recognition(QStringLiteral("{N}"), QStringLiteral("No url"), QStringLiteral("RECEPTION-PC"), QString())});
-    const QString idleCrm = R"({"Message":"{\"IntegrationGuid\":\"{C}\",\"TaskStatus\":\"Idle\"}"})";
+    const QByteArray running = R"({"IntegrationGuid":"{C}","TaskStatus":"Running"})";
+    const QByteArray idle = R"({"IntegrationGuid":"{C}","TaskStatus":"Idle"})";
     const struct {
         const char* mName;
         QString mSelected;
-        bool mRunning;
+        QByteArray mCloudProgress; // what the cloud reports for {C}
         bool mPolled;
-        QString mHandedOver; // what the local-service codec is given, if anything
+        QString mState; // of the selected recognition afterwards
         int mCountdown;
     } cases[] = {
-        {"running at the cloud", QStringLiteral("{C}"), true, true, idleCrm, 3},
-        {"idle or failed at the cloud", QStringLiteral("{C}"), false, true, idleCrm, 15},
-        {"made here, synchronised here", QStringLiteral("{OWN}"), false, false, QString(), 2},
-        {"elsewhere without an address", QStringLiteral("{N}"), false, false,
-         R"({"Message":"{\"IntegrationGuid\":\"{N}\",\"TaskStatus\":\"Idle\"}"})", 2},
+        {"running at the cloud", QStringLiteral("{C}"), running, true, QStringLiteral("Running"), 3},
+        {"idle at the cloud", QStringLiteral("{C}"), idle, true, QString(), 15},
+        {"made here, synchronised here", QStringLiteral("{OWN}"), idle, false, QString(), 2},
+        {"elsewhere without an address", QStringLiteral("{N}"), idle, false, QString(), 2},
     };
     StartSignedIn();
     for (const auto& progressCase : cases) {
         SCOPED_TRACE(progressCase.mName);
+        mCloud.SetProgress(QStringLiteral("{C}"), progressCase.mCloudProgress);
         mForm->SelectedId = progressCase.mSelected;
-        mZARNApi->Running = progressCase.mRunning;
-        mZARNApi->ProgressReplies.clear();
         mProbe->ListCountdown() = -1;
-        const std::size_t pollsBefore = Requests("GET", "/progress/crm").size();
+        const std::size_t pollsBefore = Requests("GET", "/progress").size();
+        const qsizetype answersBefore = ProgressAnswers();
         mProbe->ProgressCountdown() = 0;
         mProbe->Tick();
-        if (progressCase.mPolled) {
-            // The cloud has no answer for it, so the poll falls back to the idle text.
-            ASSERT_TRUE(WaitFor([&] { return !mZARNApi->ProgressReplies.isEmpty(); }));
-            EXPECT_EQ(Requests("GET", "/progress/crm").size(), pollsBefore + 1);
-        }
-        EXPECT_EQ(mZARNApi->ProgressReplies,
-                  progressCase.mHandedOver.isEmpty() ? QStringList() : QStringList{progressCase.mHandedOver});
+        if (progressCase.mPolled)
+            ASSERT_TRUE(WaitFor([&] { return ProgressAnswers() > answersBefore; }));
+        EXPECT_EQ(Requests("GET", "/progress").size(), pollsBefore + (progressCase.mPolled ? 1 : 0));
+        EXPECT_EQ(ProgressOf(progressCase.mSelected), progressCase.mState);
         EXPECT_EQ(mProbe->ProgressCountdown(), progressCase.mCountdown);
     }
 }
@@ -630,11 +630,10 @@ TEST_F(ControllerTest, ProgressPollFetchesTheSelectedRecognitionsProgressFromThe
     EXPECT_EQ(crm->ProgressUrl, mCloud.Url(QStringLiteral("/progress?integrationguid=%7BC%7D")));
 
     mForm->SelectedId = QStringLiteral("{C}");
-    mZARNApi->Running = true;
     mProbe->ListCountdown() = -1;
     mProbe->ProgressCountdown() = 0;
     mProbe->Tick();
-    ASSERT_TRUE(WaitFor([&] { return !mZARNApi->ProgressReplies.isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !ProgressOf(QStringLiteral("{C}")).isEmpty(); }));
 
     // Only the selected recognition's address is asked, without the user's token.
     const std::vector<TTestCloudRequest> polls = Requests("GET", "/progress");
@@ -643,7 +642,11 @@ TEST_F(ControllerTest, ProgressPollFetchesTheSelectedRecognitionsProgressFromThe
     EXPECT_TRUE(polls[0].Header(QStringLiteral("Authorization")).isEmpty());
     const QString reply = R"({"Message":"{\"IntegrationGuid\":\"{C}\",\"TaskStatus\":\"Running\",)"
                           R"(\"ProgressInfo\":{\"Status\":\"Reading\",\"Progress\":120,\"Percentage\":40.5}}"})";
-    EXPECT_EQ(mZARNApi->ProgressReplies, QStringList{reply});
+    const TZARNIntegrationProgressInfoRecord state = mForm->Events.OnGetIntegrationState(nullptr, QStringLiteral("{C}"));
+    EXPECT_EQ(state.TaskStatus, QStringLiteral("Running"));
+    EXPECT_EQ(state.ProgressInfoStatus, QStringLiteral("Reading"));
+    EXPECT_EQ(state.ProgressInfoProgress, 120);
+    EXPECT_EQ(state.ProgressInfoPercentage, 40.5);
     EXPECT_TRUE(mProbe->LogLines().contains(QStringLiteral("[PURL RX] ") + reply));
     EXPECT_EQ(mProbe->ProgressCountdown(), 3);
 }
@@ -816,7 +819,8 @@ TEST_F(ControllerTest, EachChangeSendsOnlyItsUpdateKindAndTheWindowShowsTheAnswe
     EXPECT_EQ(GetIdentifierValue(mProbe->ReplicatorList()[0].NumberSettings, QStringLiteral("AreaCode"), {}),
               QVariant(QStringLiteral("30")));
     // A location change is checked by the scheduler at once; a rename is not.
-    EXPECT_EQ(mZARNApi->SimulatedProgress, QStringList{QStringLiteral("{B} Pending")});
+    EXPECT_EQ(ProgressOf(QStringLiteral("{B}")), QStringLiteral("Pending"));
+    EXPECT_TRUE(ProgressOf(QStringLiteral("{A}")).isEmpty());
 
     events.OnReplicatorEnable(nullptr, QStringLiteral("{B}"), false);
     put = LastChange(Requests("PUT", "/config/integration"));
@@ -827,7 +831,7 @@ TEST_F(ControllerTest, EachChangeSendsOnlyItsUpdateKindAndTheWindowShowsTheAnswe
     events.OnReplicatorSynchronize(nullptr, QStringLiteral("{A}"));
     put = LastChange(Requests("PUT", "/config/integration"));
     EXPECT_EQ(put.value(QStringLiteral("UpdateType")).toString(), QStringLiteral("Synchronize"));
-    EXPECT_EQ(mZARNApi->SimulatedProgress.last(), QStringLiteral("{A} Pending"));
+    EXPECT_EQ(ProgressOf(QStringLiteral("{A}")), QStringLiteral("Pending"));
     EXPECT_EQ(mProbe->SchedulerCountdown(), 1);
     EXPECT_EQ(mProbe->SchedulerReplicatorId(), QStringLiteral("{A}"));
     EXPECT_EQ(mProbe->ListCountdown(), 2);
@@ -868,7 +872,7 @@ TEST_F(ControllerTest, ChangesThatChangeNothingSendNothingAndAFailureOnlyLogs) {
     mCloud.FailNextRequests(1);
     events.OnReplicatorSynchronize(nullptr, QStringLiteral("{A}"));
     EXPECT_EQ(mForm->Calls.last(), QStringLiteral("ReplicatorSynchronizationMessage {A} failing as told"));
-    EXPECT_TRUE(mZARNApi->SimulatedProgress.isEmpty());
+    EXPECT_TRUE(ProgressOf(QStringLiteral("{A}")).isEmpty());
 }
 
 TEST_F(ControllerTest, ChangingOnlyTheCloudChoiceOfTheSynchronisationSendsAnUpdate) {
@@ -925,7 +929,7 @@ TEST_F(ControllerTest, ACreatedRecognitionIsFoundByWhatWasSentAndSelected) {
     const QString createdId = mProbe->ReplicatorList()[3].ReplicatorId;
     EXPECT_EQ(mProbe->ReplicatorList()[3].ApplicationName, QStringLiteral("Gamma"));
     EXPECT_TRUE(mForm->Calls.contains(QStringLiteral("SelectReplicator %1 -1").arg(createdId)));
-    EXPECT_EQ(mZARNApi->SimulatedProgress, QStringList{createdId + QStringLiteral(" Pending")});
+    EXPECT_EQ(ProgressOf(createdId), QStringLiteral("Pending"));
 }
 
 TEST_F(ControllerTest, LocallyKeptSettingsNeverReachTheCloudAndAreMergedIntoEveryList) {
@@ -975,7 +979,8 @@ TEST_F(ControllerTest, ACreatedRecognitionThatCannotBeToldApartIsNotGuessed) {
     mWizard->Events.OnWizardFinished(nullptr, NewRecognition(QStringLiteral("Gamma"), QStringLiteral("excel")));
     EXPECT_EQ(mProbe->ReplicatorList().size(), 4u);
     EXPECT_EQ(mForm->Calls.last(), QStringLiteral("SelectReplicator  -1"));
-    EXPECT_TRUE(mZARNApi->SimulatedProgress.isEmpty());
+    for (const auto& record : mProbe->ReplicatorList())
+        EXPECT_TRUE(ProgressOf(record.ReplicatorId).isEmpty()) << record.ReplicatorId.toStdString();
     // With settings kept locally, neither record gets the new settings.
     for (const auto& record : mProbe->ReplicatorList())
         EXPECT_FALSE(GetIdentifierValue(record.DatasourceSettings, QStringLiteral("Filename"), {}).isValid());
@@ -1046,6 +1051,7 @@ TEST_F(ControllerTest, ScriptsAreSwitchedOneAtATimeAndTheSelectionFollows) {
                               {QStringLiteral("Scripts"), QJsonArray{script, second}}};
     mCloud.SetRecognitions({QJsonDocument(scripts).toJson(QJsonDocument::Compact)});
     StartSignedIn();
+    mForm->SelectReplicator(QStringLiteral("DefaultScripts"), 1);
     mForm->Events.OnScriptEnable(nullptr, QStringLiteral("DefaultScripts"), 1, false);
     const QJsonObject put = LastChange(Requests("PUT", "/config/integration"));
     EXPECT_EQ(put.value(QStringLiteral("UpdateType")).toString(), QStringLiteral("Scripts"));
@@ -1056,7 +1062,8 @@ TEST_F(ControllerTest, ScriptsAreSwitchedOneAtATimeAndTheSelectionFollows) {
     EXPECT_TRUE(mProbe->ReplicatorList()[0].Scripts[0].Enabled);
     EXPECT_FALSE(mProbe->ReplicatorList()[0].Scripts[1].Enabled);
     // The same number of scripts: the window keeps its own script selected, and no scheduler check follows.
-    EXPECT_EQ(mForm->Calls.last(), QStringLiteral("SelectReplicator DefaultScripts -1"));
+    EXPECT_EQ(mForm->Calls.last(), QStringLiteral("SelectReplicator DefaultScripts 1"));
+    EXPECT_FALSE(mForm->Calls.contains(QStringLiteral("SelectReplicator DefaultScripts -1")));
     EXPECT_TRUE(Requests("GET", "/config/checkscheduler").empty());
 }
 
