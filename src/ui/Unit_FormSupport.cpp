@@ -12,6 +12,7 @@
 #include <QStyleOptionButton>
 
 #include <algorithm>
+#include <chrono>
 
 QColor WindowsColorToQColor(quint32 aColor) {
     if ((aColor >> 24) != 0xFF)
@@ -27,6 +28,11 @@ QColor WindowsColorToQColor(quint32 aColor) {
         {26, QPalette::Link},            // COLOR_HOTLIGHT
     };
     return QApplication::palette().color(systemColours.value(aColor & 0xFF, QPalette::WindowText));
+}
+
+quint32 SystemTickCount() {
+    using namespace std::chrono;
+    return static_cast<quint32>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 QString TranslateText(const TStringToStringEvent& aEvent, QObject* aSender, const QString& aText) {

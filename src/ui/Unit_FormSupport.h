@@ -22,6 +22,9 @@ inline constexpr quint32 clWhite = 0x00FFFFFF;
 // aColor as a Qt colour; a system colour (top byte $FF) is taken from the application's palette.
 QColor WindowsColorToQColor(quint32 aColor);
 
+// Milliseconds since the system started, as 32 bits that wrap after 49.7 days.
+quint32 SystemTickCount();
+
 // aText through a form's OnTranslate, unchanged when the event is not assigned.
 QString TranslateText(const TStringToStringEvent& aEvent, QObject* aSender, const QString& aText);
 

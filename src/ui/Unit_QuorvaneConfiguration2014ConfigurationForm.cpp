@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 
 // Construction, the header above the panels, the language, and what the concern files share.
 
@@ -272,11 +271,6 @@ void MakeBrandImages(QWidget* aParent, const QString& aPrefix, std::size_t aChos
 } // namespace ConfigurationFormPrivate
 
 namespace {
-
-quint32 SystemTickCount() {
-    using namespace std::chrono;
-    return static_cast<quint32>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 void RunElevatedWithPkexec(const QString& aProgram, const QStringList& aArguments) {
     qint64 processId = 0;
