@@ -32,23 +32,6 @@ TRecord ReadObjectMessage(const QByteArray& aUtf8, void (*aInit)(TRecord&), TRea
     return record;
 }
 
-// The text of an element of a template body: scalars as written, containers empty.
-QString ElementText(const TJsonValue& aValue) {
-    switch (aValue.GetKind()) {
-    case TJsonValue::Kind::String:
-    case TJsonValue::Kind::Number:
-        return aValue.Text();
-    case TJsonValue::Kind::True:
-        return u"true"_s;
-    case TJsonValue::Kind::False:
-        return u"false"_s;
-    case TJsonValue::Kind::Null:
-        return u"null"_s;
-    default:
-        return {};
-    }
-}
-
 template <typename TRecord, typename TRead>
 std::vector<TRecord> ReadEachElement(const TJsonValue* aArray, TRead aRead) {
     std::vector<TRecord> records;
@@ -166,6 +149,22 @@ QString JsonObjectToText(const TJsonValue& aObject) {
 
 QString JsonArrayToText(const TJsonValue& aArray) {
     return JsonToText(aArray);
+}
+
+QString JsonElementText(const TJsonValue& aValue) {
+    switch (aValue.GetKind()) {
+    case TJsonValue::Kind::String:
+    case TJsonValue::Kind::Number:
+        return aValue.Text();
+    case TJsonValue::Kind::True:
+        return u"true"_s;
+    case TJsonValue::Kind::False:
+        return u"false"_s;
+    case TJsonValue::Kind::Null:
+        return u"null"_s;
+    default:
+        return {};
+    }
 }
 
 // ---- Member helpers ----------------------------------------------------------------------------------------------
@@ -381,7 +380,7 @@ TQuorvane2014CommunicationNotificationTemplateRecord ReadNotificationTemplateRec
     const TJsonValue* body = aObject->Find(u"Body"_s);
     if (body != nullptr && body->IsArray())
         for (const TJsonValue& element : body->Items())
-            notificationTemplate.Body.append(ElementText(element));
+            notificationTemplate.Body.append(JsonElementText(element));
     return notificationTemplate;
 }
 

@@ -16,6 +16,8 @@
 
 QString JsonObjectToText(const TJsonValue& aObject);
 QString JsonArrayToText(const TJsonValue& aArray);
+// A scalar's text as written (a string's content, a number's digits, true, false, null); empty for a container.
+QString JsonElementText(const TJsonValue& aValue);
 
 // ---- Member helpers (the first member whose name equals aKey exactly) --------------------------------------
 

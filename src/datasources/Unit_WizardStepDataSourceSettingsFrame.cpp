@@ -1,0 +1,260 @@
+#include "Unit_WizardStepDataSourceSettingsFrame.h"
+
+#include "Unit_ProgramFolder.h"
+#include "Unit_Quorvane2014CommunicationJson.h"
+#include "Unit_Shell.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHideEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <optional>
+
+QString ReplaceFirstApplication(const QString& aText, const QString& aHeader) {
+    static const QString placeholder = QStringLiteral("$Application");
+    QString text = aText;
+    const qsizetype at = text.indexOf(placeholder);
+    if (at >= 0)
+        text.replace(at, placeholder.size(), aHeader);
+    return text;
+}
+
+namespace {
+
+QPixmap DrawHelpIcon() {
+    QPixmap icon(16, 16);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x1E, 0x6F, 0xD0));
+    painter.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPixelSize(12);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("?"));
+    return icon;
+}
+
+struct TPreview {
+    TQuorvane2014CommunicationReplicatorDatasourceFieldRecordArray Fields;
+    TStringArrayArray Rows;
+};
+
+// The fields and rows of a test read's result; none when either member is missing or not an array of the
+// expected elements.
+std::optional<TPreview> ReadPreview(const TJsonValue& aResult) {
+    const TJsonValue* fields = aResult.Find(QStringLiteral("DatasourceFields"));
+    const TJsonValue* rows = aResult.Find(QStringLiteral("DatasourceRows"));
+    if (fields == nullptr || !fields->IsArray() || rows == nullptr || !rows->IsArray())
+        return std::nullopt;
+    TPreview preview;
+    for (const TJsonValue& element : fields->Items()) {
+        if (!element.IsObject())
+            return std::nullopt;
+        TQuorvane2014CommunicationReplicatorDatasourceFieldRecord field;
+        field.FieldLabel = ReadJsonString(element, QStringLiteral("FieldLabel"), QString());
+        field.Identifier = ReadJsonString(element, QStringLiteral("Identifier"), QString());
+        field.FieldType = ReadJsonString(element, QStringLiteral("FieldType"), QString());
+        preview.Fields.push_back(std::move(field));
+    }
+    for (const TJsonValue& element : rows->Items()) {
+        if (!element.IsArray())
+            return std::nullopt;
+        QStringList row;
+        for (const TJsonValue& cell : element.Items())
+            row.append(JsonElementText(cell));
+        preview.Rows.push_back(std::move(row));
+    }
+    return preview;
+}
+
+} // namespace
+
+// ---- Creation ----------------------------------------------------------------------------------------------
+
+TWizardStepDataSourceSettingsFrame::TWizardStepDataSourceSettingsFrame(QWidget* aOwner,
+                                                                       const QString& aDatasourceIdentifier,
+                                                                       const QString& aDatasourceHeader)
+    : TWizardStepFrame(aOwner), mDatasourceIdentifier(aDatasourceIdentifier), mDatasourceHeader(aDatasourceHeader),
+      mLabelState(new QLabel(this)),
+      mImageHelpPdf(MakeImage(this, QStringLiteral("Image_HelpPdf"), DrawHelpIcon(), QRect(104, 21, 16, 16))) {
+    mLabelState->setObjectName(QStringLiteral("Label_State"));
+    // Fail reasons come from the cloud and the local service: never read as markup.
+    mLabelState->setTextFormat(Qt::PlainText);
+    mLabelState->setWordWrap(true);
+    mLabelState->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    mLabelState->setGeometry(12, 440, 725, 55);
+    mImageHelpPdf->setCursor(Qt::PointingHandCursor);
+    mImageHelpPdf->setToolTip(QStringLiteral("Open CRM help"));
+    mImageHelpPdf->installEventFilter(this);
+    mImageHelpPdf->hide();
+    SetStateText(QString(), false);
+}
+
+// ---- Previews ----------------------------------------------------------------------------------------------
+
+TQuorvane2014CommunicationReplicatorDatasourceFieldRecordArray
+TWizardStepDataSourceSettingsFrame::PreviewFields() const {
+    return CopyDatasourceFieldArray(mPreviewFields);
+}
+
+TStringArrayArray TWizardStepDataSourceSettingsFrame::PreviewRows() const {
+    return mPreviewRows;
+}
+
+// ---- Overrides ---------------------------------------------------------------------------------------------
+
+void TWizardStepDataSourceSettingsFrame::ApplyStaticLanguage() {
+    TWizardStepFrame::ApplyStaticLanguage();
+    SetHeaderCaption(ReplaceFirstApplication(
+        FireTranslateEvent(QStringLiteral("Configure the $Application connection")), mDatasourceHeader));
+    mImageHelpPdf->setToolTip(FireTranslateEvent(QStringLiteral("Open CRM help")));
+}
+
+void TWizardStepDataSourceSettingsFrame::SetHeaderCaption(const QString& aCaption) {
+    TWizardStepFrame::SetHeaderCaption(aCaption);
+    mImageHelpPdf->move(GetHeaderWidth() + 22, mImageHelpPdf->y());
+}
+
+void TWizardStepDataSourceSettingsFrame::DatasourceRequestDataResponse(const QString& aFailReason,
+                                                                       const TJsonValue* aDataResult) {
+    mState = eDataSourceSettingsFrameStateIdle;
+    if (!aFailReason.isEmpty()) {
+        ClearPreviewFields();
+        ClearPreviewRows();
+        SetStateText(aFailReason, false);
+        FireStateChangedEvent();
+        return;
+    }
+    const std::optional<TPreview> preview =
+        aDataResult != nullptr ? ReadPreview(*aDataResult) : std::optional<TPreview>();
+    if (!preview) {
+        ShowError(QStringLiteral("An error occurred while executing this request"));
+        return;
+    }
+    mPreviewFields = preview->Fields;
+    mPreviewRows = preview->Rows;
+    ApplyReturnedSettings(ReadIdentifierValueArray(ReadJsonObject(*aDataResult, QStringLiteral("DatasourceSettings"))));
+    SetStateText(GetDataReadText(), false);
+    FireStateChangedEvent();
+    FireCommandNextEvent(true);
+}
+
+void TWizardStepDataSourceSettingsFrame::ShowError(const QString& aText) {
+    ClearPreviewFields();
+    ClearPreviewRows();
+    SetStateText(FireTranslateEvent(aText), false);
+    FireStateChangedEvent();
+}
+
+void TWizardStepDataSourceSettingsFrame::DatasourceRequestInfoResponse(const QString& aFailReason,
+                                                                       const TJsonValue* aInfoResult) {
+    Q_UNUSED(aFailReason)
+    Q_UNUSED(aInfoResult)
+    mState = eDataSourceSettingsFrameStateIdle;
+    FireStateChangedEvent();
+}
+
+bool TWizardStepDataSourceSettingsFrame::FinishConfiguration() {
+    if (mState == eDataSourceSettingsFrameStateIdle)
+        StartDatasourceCheck();
+    return false;
+}
+
+void TWizardStepDataSourceSettingsFrame::Initialize() {
+    TWizardStepFrame::Initialize();
+    mHelpPdf = FireGetApplicationDatasourceHelpPdfEvent();
+    if (mHelpPdf.isEmpty())
+        mHelpPdf = GetDefaultHelpPdf();
+    mImageHelpPdf->setVisible(!mHelpPdf.isEmpty());
+}
+
+void TWizardStepDataSourceSettingsFrame::SecondTick() {
+    if (mStateLabelDots < 0)
+        return;
+    mStateLabelDots = (mStateLabelDots + 1) % 5;
+    mLabelState->setText(mStateLabel + QString(mStateLabelDots, u'.'));
+}
+
+// ---- New operations ----------------------------------------------------------------------------------------
+
+void TWizardStepDataSourceSettingsFrame::StartDatasourceCheck() {
+    mState = eDataSourceSettingsFrameStateWaitingForData;
+    SetAsyncRequestIdentifier(NewRequestIdentifier());
+    FireDatasourceRequestDataEvent(mDatasourceIdentifier, AsyncRequestIdentifier(), DatasourceSettings(),
+                                   GetPreviewRowCount());
+}
+
+void TWizardStepDataSourceSettingsFrame::RequestDatasourceInfo(const QString& aInfo) {
+    mState = eDataSourceSettingsFrameStateWaitingForInfo;
+    mWaitingForInfo = aInfo;
+    SetAsyncRequestIdentifier(NewRequestIdentifier());
+    FireDatasourceRequestInfoEvent(mDatasourceIdentifier, AsyncRequestIdentifier(), DatasourceSettings(), aInfo);
+}
+
+QString TWizardStepDataSourceSettingsFrame::GetDataReadText() {
+    return FireTranslateEvent(QStringLiteral("Data read successfully"));
+}
+
+int TWizardStepDataSourceSettingsFrame::GetStateLabelTop() const {
+    return mLabelState->y();
+}
+
+// ---- For member pages --------------------------------------------------------------------------------------
+
+void TWizardStepDataSourceSettingsFrame::ShowStateTextAt(const QString& aText, bool aAnimated, int aLeft, int aTop) {
+    mLabelState->move(aLeft, aTop);
+    SetStateText(aText, aAnimated);
+}
+
+void TWizardStepDataSourceSettingsFrame::SetStateText(const QString& aText, bool aAnimated) {
+    mStateLabel = aText;
+    mStateLabelDots = aAnimated ? 0 : -1;
+    mLabelState->setText(aText);
+}
+
+void TWizardStepDataSourceSettingsFrame::FireDatasourceClearEvent() {
+    if (mDatasourceClearEvent)
+        mDatasourceClearEvent(this);
+}
+
+// ---- Events ------------------------------------------------------------------------------------------------
+
+void TWizardStepDataSourceSettingsFrame::resizeEvent(QResizeEvent* aEvent) {
+    TWizardStepFrame::resizeEvent(aEvent);
+    // Anchored left, top and right.
+    mLabelState->resize(width() - mLabelState->x() - 21, mLabelState->height());
+}
+
+void TWizardStepDataSourceSettingsFrame::hideEvent(QHideEvent* aEvent) {
+    TWizardStepFrame::hideEvent(aEvent);
+    // A minimised wizard still shows the page.
+    if (aEvent->spontaneous() || mState == eDataSourceSettingsFrameStateIdle)
+        return;
+    SetAsyncRequestIdentifier(QString());
+    mState = eDataSourceSettingsFrameStateIdle;
+    SetStateText(QString(), false);
+}
+
+bool TWizardStepDataSourceSettingsFrame::eventFilter(QObject* aWatched, QEvent* aEvent) {
+    if (aWatched == mImageHelpPdf && aEvent->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(aEvent)->button() == Qt::LeftButton) {
+        Image_HelpPdfClick();
+        return true;
+    }
+    return TWizardStepFrame::eventFilter(aWatched, aEvent);
+}
+
+void TWizardStepDataSourceSettingsFrame::Image_HelpPdfClick() {
+    const QString path = QDir(ProgramFolder()).filePath(QStringLiteral("applications/") + mHelpPdf);
+    if (!QFileInfo(path).isFile())
+        return;
+    qint64 processId = 0;
+    ShellOpen(path, QString(), QString(), processId);
+}
