@@ -72,9 +72,8 @@ QString Unescaped(QByteArrayView aText, qsizetype& aPosition) {
     default:
         if (code >= '0' && code <= '7') {
             char16_t unit = static_cast<char16_t>(code - '0');
-            for (int digits = 1; digits < 3 && aPosition < aText.size() && aText[aPosition] >= '0' &&
-                                 aText[aPosition] <= '7';
-                 ++digits)
+            for (int digits = 1;
+                 digits < 3 && aPosition < aText.size() && aText[aPosition] >= '0' && aText[aPosition] <= '7'; ++digits)
                 unit = static_cast<char16_t>(unit * 8 + (aText[aPosition++] - '0'));
             return QString(QChar(unit));
         }

@@ -173,9 +173,8 @@ int JsonIntOrDefault(const TReplyMember& aMember, const QString& aName, int aDef
     if (aMember.Kind == TReplyMember::TKind::Missing || aMember.Kind == TReplyMember::TKind::Null)
         return aDefault;
     bool isInteger = false;
-    const int number = aMember.Kind == TReplyMember::TKind::Number
-                           ? QStringView(aMember.Text, aMember.Length).toInt(&isInteger)
-                           : 0;
+    const int number =
+        aMember.Kind == TReplyMember::TKind::Number ? QStringView(aMember.Text, aMember.Length).toInt(&isInteger) : 0;
     if (!isInteger)
         throw TResponseReadError{aName + QStringLiteral(" is not a whole number")};
     return number;

@@ -77,8 +77,7 @@ void THttpsWithCertCheckAsyncThread::ProcessNextRequest() {
         auto log = std::make_unique<THttpsWithCertCheckAsyncThreadLogRecord>();
         log->LogMessage = QStringLiteral("Error querying ") + request->Url + QStringLiteral(". ResponseStatus=") +
                           HttpsWithCertCheckResponseStatusText(response.ResponseStatus) +
-                          QStringLiteral(", ResponseCode=") +
-                          LoggedResponseCode(response.ResponseCode) +
+                          QStringLiteral(", ResponseCode=") + LoggedResponseCode(response.ResponseCode) +
                           QStringLiteral(", ResponseBody=") + response.ResponseBody;
         result->Response = request->DefaultResult;
         result->Error = mErrorText(response, log->LogMessage);

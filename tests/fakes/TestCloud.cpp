@@ -333,16 +333,15 @@ struct TTestCloud::TState {
             return;
         }
         auto body = std::make_shared<std::string>(reply.Body.toStdString());
-        aResponse.set_chunked_content_provider(reply.ContentType.toStdString(),
-                                               [body](std::size_t aOffset, httplib::DataSink& aSink) {
-                                                   if (aOffset >= body->size()) {
-                                                       aSink.done();
-                                                       return true;
-                                                   }
-                                                   const std::size_t size =
-                                                       std::min<std::size_t>(16384, body->size() - aOffset);
-                                                   return aSink.write(body->data() + aOffset, size);
-                                               });
+        aResponse.set_chunked_content_provider(
+            reply.ContentType.toStdString(), [body](std::size_t aOffset, httplib::DataSink& aSink) {
+                if (aOffset >= body->size()) {
+                    aSink.done();
+                    return true;
+                }
+                const std::size_t size = std::min<std::size_t>(16384, body->size() - aOffset);
+                return aSink.write(body->data() + aOffset, size);
+            });
     }
 };
 

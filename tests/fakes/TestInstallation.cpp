@@ -19,8 +19,8 @@ QTemporaryDir& InstallationFolder() {
 
 TTestInstallation::TTestInstallation()
     : mFolder(InstallationFolder().path()), mCaBundlePath(mFolder + QStringLiteral("/trusted-ca.pem")),
-      mCodeSigningCaBundlePath(mFolder + QStringLiteral("/code-signing-ca.pem")), mCa(QStringLiteral("Quorvane Test CA")),
-      mTlsOnlyCa(QStringLiteral("Quorvane Test Web CA")),
+      mCodeSigningCaBundlePath(mFolder + QStringLiteral("/code-signing-ca.pem")),
+      mCa(QStringLiteral("Quorvane Test CA")), mTlsOnlyCa(QStringLiteral("Quorvane Test Web CA")),
       mSigner(mCa.IssueCodeSigner(QStringLiteral("Quorvane (Fendrix BV)"))),
       mServer(mCa.IssueServer(QStringLiteral("127.0.0.1"))) {
     WriteTestFile(mCaBundlePath, mCa.Identity().CertificatePem() + mTlsOnlyCa.Identity().CertificatePem());

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSi
     value.remove(u'\r').remove(u'\n');
     QByteArray written = value.toUtf8();
     written.replace('\\', "\\\\").replace('"', "\\\"");
-    if (TSettingsFile::Parse("[Branding]\nHashPhrase=\"" + written + "\"\n").Text(QStringLiteral("Branding/HashPhrase")) !=
-        value)
+    if (TSettingsFile::Parse("[Branding]\nHashPhrase=\"" + written + "\"\n")
+            .Text(QStringLiteral("Branding/HashPhrase")) != value)
         std::abort();
     return 0;
 }

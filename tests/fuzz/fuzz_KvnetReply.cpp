@@ -24,8 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSi
         std::abort();
     for (qsizetype i = 0; i < response.ResponseBody.size(); ++i) {
         const QChar unit = response.ResponseBody.at(i);
-        if (unit.isHighSurrogate() ? i + 1 == response.ResponseBody.size() || !response.ResponseBody.at(++i).isLowSurrogate()
-                                   : unit.isLowSurrogate())
+        if (unit.isHighSurrogate()
+                ? i + 1 == response.ResponseBody.size() || !response.ResponseBody.at(++i).isLowSurrogate()
+                : unit.isLowSurrogate())
             std::abort();
     }
     return 0;

@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 // Any text as a protected text unprotects without failing; the same bytes as a text protect and come back whole,
 // up to the first zero code unit.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize) {
-    const QString text =
-        QString::fromLatin1(reinterpret_cast<const char*>(aData), static_cast<qsizetype>(aSize));
+    const QString text = QString::fromLatin1(reinterpret_cast<const char*>(aData), static_cast<qsizetype>(aSize));
     UnprotectString(text);
     const QString protectedText = ProtectString(text);
     if (protectedText.isEmpty() || UnprotectString(protectedText) != text.left(text.indexOf(QChar(0))))

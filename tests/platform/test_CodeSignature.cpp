@@ -44,7 +44,8 @@ TEST_F(CodeSignatureTest, UntrustedSignaturesGiveNoName) {
          Installation().CodeSigningCaBundlePath()},
         {"two signers", cContent, SignDetachedByAll(cContent, {&Installation().Signer(), &secondSigner}),
          Installation().CodeSigningCaBundlePath()},
-        {"signature that is no CMS", cContent, QByteArrayLiteral("not a signature"), Installation().CodeSigningCaBundlePath()},
+        {"signature that is no CMS", cContent, QByteArrayLiteral("not a signature"),
+         Installation().CodeSigningCaBundlePath()},
         {"empty signature", cContent, QByteArray(), Installation().CodeSigningCaBundlePath()},
         {"signature with trailing bytes", cContent, good + "x", Installation().CodeSigningCaBundlePath()},
         {"missing CA bundle", cContent, good, Installation().Folder() + QStringLiteral("/none.pem")},
@@ -61,7 +62,8 @@ TEST_F(CodeSignatureTest, SignedFileGivesTheBytesThatWereChecked) {
     const QString path = folder.filePath(QStringLiteral("library.so"));
     WriteTestFile(path, cContent);
     QByteArray content = "stale";
-    EXPECT_FALSE(ReadSignedFile(path, Installation().CodeSigningCaBundlePath(), content).Trusted) << "no signature file yet";
+    EXPECT_FALSE(ReadSignedFile(path, Installation().CodeSigningCaBundlePath(), content).Trusted)
+        << "no signature file yet";
     EXPECT_TRUE(content.isEmpty());
 
     Installation().Signer().SignFile(path);
@@ -71,8 +73,10 @@ TEST_F(CodeSignatureTest, SignedFileGivesTheBytesThatWereChecked) {
     EXPECT_EQ(content, cContent);
 
     EXPECT_FALSE(
-        ReadSignedFile(folder.filePath(QStringLiteral("missing.so")), Installation().CodeSigningCaBundlePath(), content).Trusted);
-    EXPECT_FALSE(ReadSignedFile(folder.path(), Installation().CodeSigningCaBundlePath(), content).Trusted) << "a folder";
+        ReadSignedFile(folder.filePath(QStringLiteral("missing.so")), Installation().CodeSigningCaBundlePath(), content)
+            .Trusted);
+    EXPECT_FALSE(ReadSignedFile(folder.path(), Installation().CodeSigningCaBundlePath(), content).Trusted)
+        << "a folder";
 }
 
 } // namespace

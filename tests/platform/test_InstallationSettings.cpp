@@ -69,7 +69,9 @@ TEST_F(InstallationSettingsTest, TextEntriesWithCommasAreReadWhole) {
         {"  a ,b ; c  ", QStringLiteral("a ,b ; c")},
         {"\"  quoted, blanks \"", QStringLiteral("  quoted, blanks ")},
         {"x=y, \"z\\\"q\"\\t\\x00e9", QStringLiteral("x=y, z\"q\t\u00e9")},
-        {"Gr\xc3\xbc\xc3\x9f" "e, W\xc3\xa4rme", QStringLiteral("Gr\u00fc\u00dfe, W\u00e4rme")},
+        {"Gr\xc3\xbc\xc3\x9f"
+         "e, W\xc3\xa4rme",
+         QStringLiteral("Gr\u00fc\u00dfe, W\u00e4rme")},
     };
     for (const auto& entry : entries)
         for (const auto& value : values) {

@@ -10,7 +10,8 @@
 
 // A copy of the built companion library (or of aBuild), alone in its own folder of the test installation, without a
 // signature.
-inline QString CompanionLibraryCopy(const QString& aFolderName, const QString& aBuild = QStringLiteral(QRV_KVNET_PATH)) {
+inline QString CompanionLibraryCopy(const QString& aFolderName,
+                                    const QString& aBuild = QStringLiteral(QRV_KVNET_PATH)) {
     const QString folder = TTestInstallation::Get().Folder() + '/' + aFolderName;
     const QString path = folder + QStringLiteral("/libkvnet.so");
     QDir(folder).removeRecursively();

@@ -299,7 +299,8 @@ TEST_F(HttpsWithCertCheckTest, DownloadAboveTheLimitFailsAndLeavesTheDestination
         THttpsWithCertCheckResponseStatusEnum Status;
     } cases[] = {
         {"announced length", {200, tooLarge, 0, binary}, eHttpsWithCertCheckResponseStatusMessageLengthLimitExceeded},
-        {"chunks without length", {200, tooLarge, 0, binary, true},
+        {"chunks without length",
+         {200, tooLarge, 0, binary, true},
          eHttpsWithCertCheckResponseStatusMessageLengthLimitExceeded},
         {"at the limit", {200, atTheLimit, 0, binary, true}, eHttpsWithCertCheckResponseStatusSuccess},
     };
