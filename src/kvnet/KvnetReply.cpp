@@ -52,36 +52,30 @@ template <typename TPut> void DecodeUtf8(std::string_view aUtf8, TPut&& aPut) {
 // Hands the units of aUnit as it stands inside a JSON string to aPut.
 template <typename TPut> void PutEscaped(char16_t aUnit, TPut& aPut) {
     static constexpr char16_t cHex[] = u"0123456789ABCDEF";
-    const auto escape = [&](char16_t aCode) {
-        aPut(u'\\');
-        aPut(aCode);
-    };
+    char16_t code = 0;
     switch (aUnit) {
     case u'"':
-        escape(u'"');
-        break;
     case u'\\':
-        escape(u'\\');
+        code = aUnit;
         break;
     case u'\n':
-        escape(u'n');
+        code = u'n';
         break;
     case u'\r':
-        escape(u'r');
+        code = u'r';
         break;
     case u'\t':
-        escape(u't');
+        code = u't';
         break;
-    default:
-        if (aUnit < 0x20) {
-            escape(u'u');
-            aPut(u'0');
-            aPut(u'0');
-            aPut(cHex[aUnit >> 4]);
-            aPut(cHex[aUnit & 0xF]);
-        } else {
-            aPut(aUnit);
-        }
+    }
+    if (code != 0) {
+        aPut(u'\\');
+        aPut(code);
+    } else if (aUnit < 0x20) {
+        for (const char16_t unit : {u'\\', u'u', u'0', u'0', cHex[aUnit >> 4], cHex[aUnit & 0xF]})
+            aPut(unit);
+    } else {
+        aPut(aUnit);
     }
 }
 
