@@ -131,13 +131,6 @@ QString ApiAddressFromText(const QString& aText, const QString& aDefault) {
     return address.endsWith(u'/') ? address : address + u'/';
 }
 
-// A positive whole number of bytes; anything else keeps the default, so that no setting lifts the limit.
-qint64 SizeFromText(const QString& aText, qint64 aDefault) {
-    bool isNumber = false;
-    const qint64 size = aText.trimmed().toLongLong(&isNumber);
-    return isNumber && size > 0 ? size : aDefault;
-}
-
 } // namespace
 
 QString InstallationSettingsPath() {
@@ -183,6 +176,12 @@ TSettingsFile TSettingsFile::Parse(const QByteArray& aText) {
     return file;
 }
 
+qint64 TSettingsFile::PositiveNumber(const QString& aKey, qint64 aDefault, qint64 aMost) const {
+    bool isNumber = false;
+    const qint64 value = Text(aKey).trimmed().toLongLong(&isNumber);
+    return isNumber && value > 0 && value <= aMost ? value : aDefault;
+}
+
 TInstallationSettings ReadInstallationSettings(const QString& aPath) {
     return ReadInstallationSettings(TSettingsFile::Read(aPath));
 }
@@ -200,8 +199,8 @@ TInstallationSettings ReadInstallationSettings(const TSettingsFile& aFile) {
     settings.BrandingHashPhrase = aFile.Text(QStringLiteral("Branding/HashPhrase"), cDefaultBrandingHashPhrase);
     settings.SignInApi = ApiAddressFromText(aFile.Text(QStringLiteral("Cloud/SignInApi")), cDefaultSignInApi);
     settings.CrmApi = ApiAddressFromText(aFile.Text(QStringLiteral("Cloud/CrmApi")), cDefaultCrmApi);
-    settings.MaxDownloadSize =
-        SizeFromText(aFile.Text(QStringLiteral("Cloud/MaxDownloadSize")), cDefaultMaxDownloadSize);
+    // Anything but a positive number keeps the default, so that no setting lifts the limit.
+    settings.MaxDownloadSize = aFile.PositiveNumber(QStringLiteral("Cloud/MaxDownloadSize"), cDefaultMaxDownloadSize);
     return settings;
 }
 

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QString>
 
+#include <limits>
+
 // The entries of a settings file in the INI form: "[Section]" lines, "Key=Value" lines and comment lines that start
 // with ';' or '#'. A value is the whole rest of its line, commas and semicolons included: blanks around it are dropped,
 // double quotes are dropped and keep the blanks they enclose, and the backslash escapes that QSettings writes
@@ -20,6 +22,9 @@ public:
     QString Text(const QString& aKey, const QString& aDefault = QString()) const {
         return mValues.value(aKey, aDefault);
     }
+    // A whole number from 1 to aMost; a missing entry, or anything else, gives aDefault.
+    qint64 PositiveNumber(const QString& aKey, qint64 aDefault,
+                          qint64 aMost = std::numeric_limits<qint64>::max()) const;
 
 private:
     QHash<QString, QString> mValues;
