@@ -126,7 +126,7 @@ public:
     virtual void SetPageHeader(const QString& aText) { SetHeaderCaption(aText); }
     // Only pages with a sub-header show it.
     virtual void SetPageSubHeader(const QString& aText) { Q_UNUSED(aText) }
-    // The answers to the page's data and info requests; a result without an object is nullptr.
+    // The answers to the page's data and info requests; nullptr when an answer carries no result object.
     virtual void DatasourceRequestDataResponse(const QString& aFailReason, const TJsonValue* aDataResult);
     virtual void DatasourceRequestInfoResponse(const QString& aFailReason, const TJsonValue* aInfoResult);
     // Whether the wizard may leave the page forward.
