@@ -41,7 +41,11 @@ void ReadCredentials(const QString& aKey, TSignInFormData& aData) {
 } // namespace
 
 QString ToolRegistryKey() {
-    return QStringLiteral("Software\\") + BrandProduct + QStringLiteral("\\Quorvane Configuration Tool");
+    return ToolRegistryKey(BrandProduct);
+}
+
+QString ToolRegistryKey(const QString& aProduct) {
+    return QStringLiteral("Software\\") + aProduct + QStringLiteral("\\Quorvane Configuration Tool");
 }
 
 void ReadSignInData(TSignInFormData& aData) {
@@ -105,6 +109,13 @@ void WritePipeExtraPass(const QByteArray& aExtraPass) {
     RegistryWriteString(
         ToolRegistryKey(), QStringLiteral("ExtraPass"),
         ProtectStringWithEntropy(guid, CRYPTPROTECT_LOCAL_MACHINE, InstallationSettings().ProtectionEntropy));
+}
+
+QByteArray ReadPipeExtraPass(const QString& aProduct) {
+    const QString guid =
+        UnprotectStringWithEntropy(ReadText(ToolRegistryKey(aProduct), QStringLiteral("ExtraPass")),
+                                   CRYPTPROTECT_LOCAL_MACHINE, InstallationSettings().ProtectionEntropy);
+    return QByteArray(reinterpret_cast<const char*>(guid.utf16()), guid.size() * 2);
 }
 
 void ReadTestScriptValues(TQuorvane2014CommunicationIdentifierValueRecordArray& aCallFields) {

@@ -20,6 +20,8 @@ struct TSignInFormData {
 
 // "Software\" + BrandProduct + "\Quorvane Configuration Tool": every brand keeps its own settings.
 QString ToolRegistryKey();
+// The same key of the product aProduct.
+QString ToolRegistryKey(const QString& aProduct);
 // The key through which this tool and the client application hand credentials to each other.
 inline const QString ClientSignInRegistryKey = QStringLiteral("Software\\Quorvane KT");
 
@@ -41,6 +43,9 @@ void WriteSessionCookie(const QString& aSessionCookie);
 // aExtraPass: the UTF-16 bytes of the extra pass's GUID text; stored in machine scope with the fixed entropy,
 // where the local service reads it.
 void WritePipeExtraPass(const QByteArray& aExtraPass);
+// What the local service reads: the extra pass stored for aProduct, as its UTF-16 bytes; empty when none is stored
+// or it cannot be unprotected.
+QByteArray ReadPipeExtraPass(const QString& aProduct);
 
 // The six stored call-field test values replace those in aCallFields (a missing one reads as empty).
 void ReadTestScriptValues(TQuorvane2014CommunicationIdentifierValueRecordArray& aCallFields);

@@ -159,6 +159,10 @@ TEST_F(RegistrySettingsTest, SessionCookieAndExtraPassAreStoredProtected) {
     EXPECT_EQ(UnprotectStringWithEntropy(stored, CRYPTPROTECT_LOCAL_MACHINE, InstallationSettings().ProtectionEntropy),
               guid);
     EXPECT_EQ(UnprotectStringWithEntropy(stored, CRYPTPROTECT_LOCAL_MACHINE, QByteArray("other")), QString());
+    // What the service reads back is the key itself; another product has none.
+    EXPECT_EQ(ReadPipeExtraPass(BrandProduct),
+              QByteArray(reinterpret_cast<const char*>(guid.utf16()), guid.size() * 2));
+    EXPECT_EQ(ReadPipeExtraPass(QStringLiteral("Other Product")), QByteArray());
 }
 
 TEST_F(RegistrySettingsTest, TestScriptValuesRoundTrip) {

@@ -1,3 +1,4 @@
+#include "../LocalServiceTestSupport.h"
 #include "../StandInTestInstallation.h"
 #include "../TestApplication.h"
 #include "../WaitingChild.h"
@@ -349,78 +350,6 @@ TEST(ProcessPathCache, AProcessThatReusesAnIdFindsNothing) {
 }
 
 // ---- Checked sends to the test local service ---------------------------------------------------------------
-
-// Copies of the test local service: signed by the accepted signer, by "Other Signer", and not signed.
-class LocalServiceCopies {
-public:
-    static const LocalServiceCopies& Get() {
-        static const LocalServiceCopies sCopies;
-        return sCopies;
-    }
-    QString mSigned;
-    QString mOtherSigner;
-    QString mUnsigned;
-
-private:
-    LocalServiceCopies() {
-        const QString folder = TTestInstallation::Get().Folder() + "/local service";
-        QDir().mkpath(folder);
-        mSigned = Copy(folder + "/signed");
-        mOtherSigner = Copy(folder + "/other");
-        mUnsigned = Copy(folder + "/unsigned");
-        TTestInstallation::Get().Signer().SignFile(mSigned);
-        TTestInstallation::Get().Ca().IssueCodeSigner("Other Signer").SignFile(mOtherSigner);
-    }
-    static QString Copy(const QString& aFolder) {
-        QDir().mkpath(aFolder);
-        const QString path = aFolder + "/qrv_test_local_service";
-        if (!QFile::exists(path) && !QFile::copy(QRV_TEST_LOCAL_SERVICE_PATH, path))
-            throw std::runtime_error("cannot copy the test local service");
-        return path;
-    }
-};
-
-// One running test local service, ended with its test.
-class TLocalService {
-public:
-    TLocalService(const QString& aProgram, const QString& aPipe, const QString& aRecord) {
-        static int sCount = 0;
-        mName = QStringLiteral("TestZarnService%1").arg(++sCount);
-        mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        mProcess.start(aProgram, {"--serve", aPipe, "--record", aRecord, "--service-name", mName});
-        mReady = mProcess.waitForReadyRead(30000) && mProcess.readLine().trimmed() == "ready";
-    }
-    ~TLocalService() {
-        mProcess.terminate();
-        if (!mProcess.waitForFinished(10000))
-            mProcess.kill();
-    }
-    bool Ready() const { return mReady; }
-    qint64 ProcessId() const { return mProcess.processId(); }
-    QString Name() const { return mName; }
-
-private:
-    QProcess mProcess;
-    QString mName;
-    bool mReady = false;
-};
-
-QList<QJsonObject> Recorded(const QString& aRecord) {
-    QList<QJsonObject> lines;
-    QFile file(aRecord);
-    if (file.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : file.readAll().split('\n'))
-            if (!line.isEmpty())
-                lines << QJsonDocument::fromJson(line).object();
-    return lines;
-}
-
-QList<QJsonObject> WaitForRecorded(const QString& aRecord, qsizetype aCount) {
-    QList<QJsonObject> lines;
-    for (int i = 0; i < 1000 && (lines = Recorded(aRecord)).size() < aCount; ++i)
-        ::usleep(10000);
-    return lines;
-}
 
 struct TCheckedSendCase {
     const char* Name;
