@@ -37,15 +37,13 @@ QString CloudDatasourceBody(const TQuorvane2014CommunicationEventGetTokenResultR
 } // namespace
 
 bool TQuorvaneConfiguration2014::IsDatasourceRequestForCloud(const QString& aKind, bool aCloudSync) const {
-    if (!mDatasourcePool)
-        return false;
     return mDatasourcePool->GetDatasourceTypeLiveSearchMethod(aKind) || (IsCloudMethodAvailable(aKind) && aCloudSync) ||
            mDatasourcePool->GetDatasourceTypeCloudOnly(aKind);
 }
 
 void TQuorvaneConfiguration2014::WizardFormDatasourceRequestData(
-    const QString& aKind, const QString& aRequestId, const TQuorvane2014CommunicationIdentifierValueRecordArray& aSettings,
-    int aCount, bool aCloudSync) {
+    const QString& aKind, const QString& aRequestId,
+    const TQuorvane2014CommunicationIdentifierValueRecordArray& aSettings, int aCount, bool aCloudSync) {
     if (IsDatasourceRequestForCloud(aKind, aCloudSync)) {
         mGetDataIdentifiers << aRequestId;
         PostCloudDatasourceRequest(QStringLiteral("datasourcedata"), aRequestId,
@@ -62,8 +60,8 @@ void TQuorvaneConfiguration2014::WizardFormDatasourceRequestData(
 }
 
 void TQuorvaneConfiguration2014::WizardFormDatasourceRequestInfo(
-    const QString& aKind, const QString& aRequestId, const TQuorvane2014CommunicationIdentifierValueRecordArray& aSettings,
-    const QString& aInfo, bool aCloudSync) {
+    const QString& aKind, const QString& aRequestId,
+    const TQuorvane2014CommunicationIdentifierValueRecordArray& aSettings, const QString& aInfo, bool aCloudSync) {
     if (IsDatasourceRequestForCloud(aKind, aCloudSync)) {
         mGetInfoIdentifiers << aRequestId;
         PostCloudDatasourceRequest(QStringLiteral("datasourceinfo"), aRequestId,
@@ -84,9 +82,8 @@ void TQuorvaneConfiguration2014::PostCloudDatasourceRequest(const QString& aPath
     // The position in the list that only grows is the request's identifier for the rest of the run.
     mCloudZARNIdentifiers << aRequestId;
     mHttpsWithCertCheckAsyncCloudZARN->PostBearerAuth(static_cast<int>(mCloudZARNIdentifiers.size() - 1),
-                                                       GetApiBaseUrl() + aPath, aBody,
-                                                       mSignInResultRecord.SecurityToken, cJsonContentType, QString(),
-                                                       cCloudZARNTimeout);
+                                                      GetApiBaseUrl() + aPath, aBody, mSignInResultRecord.SecurityToken,
+                                                      cJsonContentType, QString(), cCloudZARNTimeout);
 }
 
 void TQuorvaneConfiguration2014::DatasourceRequestFailed(int aMessage) {
@@ -102,7 +99,7 @@ void TQuorvaneConfiguration2014::DatasourceRequestFailed(int aMessage) {
 }
 
 void TQuorvaneConfiguration2014::HttpsWithCertCheckAsyncCloudZARNResponse(int aIdentifier, const QString& aResponse,
-                                                                         const QString& aError) {
+                                                                          const QString& aError) {
     if (aIdentifier < 0 || aIdentifier >= mCloudZARNIdentifiers.size())
         return;
     const QString requestId = mCloudZARNIdentifiers.at(aIdentifier);

@@ -1,6 +1,7 @@
 #include "Unit_QuorvaneConfiguration2014.h"
 #include "Unit_QuorvaneConfiguration2014.Private.h"
 
+#include "SPGetSid.h"
 #include "Unit_BrandingConfig.h"
 #include "Unit_CodesignChecker.h"
 #include "Unit_DantroLogQueue.h"
@@ -16,7 +17,6 @@
 #include "Unit_SecurityHelpers.h"
 #include "Unit_ServiceTable.h"
 #include "Unit_ZARNApi.h"
-#include "SPGetSid.h"
 
 #include <QGuiApplication>
 #include <QUuid>
@@ -41,16 +41,16 @@ void TQuorvaneConfiguration2014::AssignZARNEvents() {
         [this](QObject*, const QString& aId) { ZARNApiIntegrationStateChanged(aId); });
     mZARNApi->SetOnStateChanged([this](QObject*) { mConfigurationForm->ZARNStateChanged(); });
     mZARNApi->SetOnShowLogs([this](QObject*) { mLogForm->ShowLogForm(); });
-    mZARNApi->SetOnGetDataResponse([this](QObject*, const QString& aId, const QString& aFailReason,
-                                          const TJsonValue* aResult) {
-        if (mWizardForm)
-            mWizardForm->DatasourceRequestDataResponse(aId, aFailReason, aResult);
-    });
-    mZARNApi->SetOnGetInfoResponse([this](QObject*, const QString& aId, const QString& aFailReason,
-                                          const TJsonValue* aResult) {
-        if (mWizardForm)
-            mWizardForm->DatasourceRequestInfoResponse(aId, aFailReason, aResult);
-    });
+    mZARNApi->SetOnGetDataResponse(
+        [this](QObject*, const QString& aId, const QString& aFailReason, const TJsonValue* aResult) {
+            if (mWizardForm)
+                mWizardForm->DatasourceRequestDataResponse(aId, aFailReason, aResult);
+        });
+    mZARNApi->SetOnGetInfoResponse(
+        [this](QObject*, const QString& aId, const QString& aFailReason, const TJsonValue* aResult) {
+            if (mWizardForm)
+                mWizardForm->DatasourceRequestInfoResponse(aId, aFailReason, aResult);
+        });
 }
 
 void TQuorvaneConfiguration2014::AssignPipeEvents() {
@@ -134,8 +134,9 @@ void TQuorvaneConfiguration2014::ZARNApiAuthMe() {
 }
 
 void TQuorvaneConfiguration2014::ZARNApiSendSigninData() {
-    SendZARNMessage(TZARNApi::SignInMessage(mLoginForm->Username(), ProtectStringForLocalMachine(mLoginForm->Password()),
-                                            BrandProduct, BrandSigninMethod, BrandPasswordEncryption),
+    SendZARNMessage(TZARNApi::SignInMessage(mLoginForm->Username(),
+                                            ProtectStringForLocalMachine(mLoginForm->Password()), BrandProduct,
+                                            BrandSigninMethod, BrandPasswordEncryption),
                     true);
 }
 

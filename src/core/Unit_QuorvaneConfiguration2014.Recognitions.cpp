@@ -13,8 +13,8 @@
 #include "Unit_ZARNApi.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QGuiApplication>
+#include <QHash>
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
@@ -106,9 +106,9 @@ void TQuorvaneConfiguration2014::ApplyReplicatorList(
             answered.insert(SameRecordKey(records[index]), index);
         for (auto held = mReplicatorList.begin(); !changed && held != mReplicatorList.end(); ++held) {
             const auto same = answered.constFind(SameRecordKey(*held));
-            changed = same == answered.cend() ||
-                      (held->ReplicatorId == cDefaultScriptsId &&
-                       !SameScriptNamesAndStates(held->Scripts, records[same.value()].Scripts));
+            changed =
+                same == answered.cend() || (held->ReplicatorId == cDefaultScriptsId &&
+                                            !SameScriptNamesAndStates(held->Scripts, records[same.value()].Scripts));
         }
     }
     mReplicatorList = records;
@@ -132,8 +132,7 @@ void TQuorvaneConfiguration2014::SortReplicatorList() {
     order.reserve(mReplicatorList.size());
     for (std::size_t index = 0; index < mReplicatorList.size(); ++index)
         order.emplace_back(ReplicatorSortKey(mReplicatorList[index]), index);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& aA, const auto& aB) { return aA.first < aB.first; });
+    std::stable_sort(order.begin(), order.end(), [](const auto& aA, const auto& aB) { return aA.first < aB.first; });
     std::vector<TQuorvane2014CommunicationEventReplicatorInfoRecord> sorted;
     sorted.reserve(mReplicatorList.size());
     for (const auto& [key, index] : order)
@@ -269,7 +268,7 @@ void TQuorvaneConfiguration2014::CreateReplicator(
     settings.AutoUpdateFlags = aCommand.AutoUpdateFlags;
     settings.Enabled = true;
     settings.TimeZone.clear();
-    const bool cloudOnly = mDatasourcePool && mDatasourcePool->GetDatasourceTypeCloudOnly(aCommand.DatasourceType);
+    const bool cloudOnly = mDatasourcePool->GetDatasourceTypeCloudOnly(aCommand.DatasourceType);
     settings.CloudSync = cloudOnly || (IsCloudMethodAvailable(aCommand.DatasourceType) && aCommand.CloudSync);
     if (!cloudOnly) {
         create.ComputerName = GetLocalComputerName(QString());
@@ -439,7 +438,8 @@ void TQuorvaneConfiguration2014::PutReplicatorUpdate(TQuorvane2014CommunicationC
     // A script of the tenant's scripts stays selected; -1 there would select nothing at all.
     const QString& id = aUpdate.IntegrationSettings.IntegrationGuid;
     if (ApplyReplicatorListReply(reply, false))
-        mConfigurationForm->SelectReplicator(id, id == cDefaultScriptsId ? mConfigurationForm->SelectedScriptIndex() : -1);
+        mConfigurationForm->SelectReplicator(id,
+                                             id == cDefaultScriptsId ? mConfigurationForm->SelectedScriptIndex() : -1);
 }
 
 void TQuorvaneConfiguration2014::DeleteReplicator(const QString& aReplicatorId) {
@@ -603,5 +603,5 @@ void TQuorvaneConfiguration2014::ConfigurationFormOpenWizardFormRecognition(
 }
 
 bool TQuorvaneConfiguration2014::IsCloudMethodAvailable(const QString& aType) const {
-    return mDatasourcePool && mDatasourcePool->GetDatasourceTypeCloudMethod(aType);
+    return mDatasourcePool->GetDatasourceTypeCloudMethod(aType);
 }

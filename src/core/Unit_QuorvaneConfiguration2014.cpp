@@ -136,6 +136,10 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
     : mLibrary(aParts.Library != nullptr ? *aParts.Library : TCompanionLibrary::Process()),
       mSignInApi(aParts.SignInApi.isEmpty() ? InstallationSettings().SignInApi : aParts.SignInApi),
       mCrmApi(aParts.CrmApi.isEmpty() ? InstallationSettings().CrmApi : aParts.CrmApi),
+      mWebConfigurator(aParts.WebConfigurator.isEmpty() ? InstallationSettings().WebConfigurator
+                                                        : aParts.WebConfigurator),
+      mWebConfiguratorPartner(aParts.WebConfiguratorPartner.isEmpty() ? InstallationSettings().WebConfiguratorPartner
+                                                                      : aParts.WebConfiguratorPartner),
       mUtcNow(aParts.UtcNow ? std::move(aParts.UtcNow) : std::function<double()>(&TDantroLogQueue::UtcNow)) {
     // Every window translates through the translator from its creation on.
     mTranslator = std::make_unique<TQuorvaneConfiguration2014Translator>();
@@ -158,6 +162,14 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
     // The windows ask the codec for the service's state from their first paint on.
     mZARNApi = std::make_unique<TZARNApi>();
     AssignZARNEvents();
+
+    // The windows ask the pool about kinds from their first paint on.
+    mDatasourcePool = aParts.CreateDatasourcePool ? aParts.CreateDatasourcePool()
+                                                  : std::make_unique<TQuorvaneConfiguration2014DatasourcePool>();
+    mDatasourcePool->SetOnTranslate(
+        [this](QObject* aSender, const QString& aText) { return Translate(aSender, aText); });
+    mDatasourcePool->SetOnSendToCrmConnector(
+        [this](QObject*, const QString& aMessage) { return SendZARNMessage(aMessage, true); });
 
     mConfigurationForm = aParts.CreateConfigurationForm ? aParts.CreateConfigurationForm()
                                                         : std::make_unique<TConfigurationFormAdapter>();
@@ -219,14 +231,6 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
     mConfigurationForm->SetEvents(events);
     mConfigurationForm->SetVisible(false);
     mConfigurationForm->Initialize();
-
-    if (aParts.CreateDatasourcePool) {
-        mDatasourcePool = aParts.CreateDatasourcePool();
-        mDatasourcePool->SetOnTranslate(
-            [this](QObject* aSender, const QString& aText) { return Translate(aSender, aText); });
-        mDatasourcePool->SetOnSendToCrmConnector(
-            [this](QObject*, const QString& aMessage) { return SendZARNMessage(aMessage, true); });
-    }
 
     mLoginForm = std::make_unique<TQuorvaneConfiguration2014LoginForm>();
     mLoginForm->SetOnClearSignInData([this](QObject* aSender) { LoginFormClearSignInData(aSender); });
@@ -308,7 +312,6 @@ TQuorvaneConfiguration2014::~TQuorvaneConfiguration2014() {
     WipeText(mSignInPassword);
     ClearCommunicationProcessTexts();
 }
-
 
 void TQuorvaneConfiguration2014::Start() {
     ReadLanguageId(*mTranslator);
@@ -399,7 +402,7 @@ QString TQuorvaneConfiguration2014::GetDatasourceSummary(
     QObject*, const QString& aType, const TQuorvane2014CommunicationIdentifierValueRecordArray& aSettings) {
     if (aType == QStringLiteral("none"))
         return Translated(QStringLiteral("No recognition has been configured"));
-    return mDatasourcePool ? mDatasourcePool->GetDatasourceSummary(aType, aSettings) : QString();
+    return mDatasourcePool->GetDatasourceSummary(aType, aSettings);
 }
 
 void TQuorvaneConfiguration2014::WizardFormLog(QObject*, const QString& aText) {

@@ -27,6 +27,8 @@ class TQuorvaneConfiguration2014LoginForm;
 class TQuorvaneConfiguration2014SplashForm;
 class TQuorvaneConfiguration2014Translator;
 class TSmallDialog;
+class TWizardStepDataSourceSettingsFrame;
+class QWidget;
 
 // The application controller: creates and owns every window and service of the running tool, and is the only
 // place where their requests become cloud calls, registry writes and window changes. Windows talk to it through
@@ -171,6 +173,11 @@ private:
     QString WizardFormCrmRequest(const QString& aController, const QString* aBody) const;
     QString CrmApiAddress() const { return mCrmApi; }
 
+    // Hand-overs to other programs and the web.
+    void OpenWebConfigurator();
+    // The settings page of a kind from the pool, with the web configurator reachable from it.
+    TWizardStepDataSourceSettingsFrame* WizardFormGetDatasourceTypeStepFrame(QWidget* aOwner, const QString& aKind);
+
     std::unique_ptr<QObject> mMessageHandler;
     std::unique_ptr<THttpsWithCertCheckAsync> mHttpsWithCertCheckAsync;
     // Test reads and info requests in the cloud, which may take minutes, wait in a queue of their own.
@@ -219,5 +226,9 @@ private:
     const TCompanionLibrary& mLibrary;
     QString mSignInApi;
     QString mCrmApi;
+    QString mWebConfigurator;
+    QString mWebConfiguratorPartner;
+    // The last hand-over page; removed when the next one is written.
+    QString mForwardingPage;
     std::function<double()> mUtcNow;
 };

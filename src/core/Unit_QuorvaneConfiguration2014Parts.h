@@ -2,6 +2,7 @@
 
 #include "Unit_FormSupport.h"
 #include "Unit_Quorvane2014CommunicationApi.h"
+#include "Unit_QuorvaneConfiguration2014DatasourcePool.h"
 #include "Unit_QuorvaneConfiguration2014Support.h"
 
 #include <QString>
@@ -14,8 +15,8 @@ class TCompanionLibrary;
 class TJsonValue;
 
 // What the controller asks of the windows and services it owns but that are built apart from it: the
-// configuration window, the recognition wizard, the data-source pool and the script catalogue. Each is reached only through the operations below; a part that a build does not have yet is absent
-// and the controller goes on without it.
+// configuration window, the recognition wizard, the data-source pool and the script catalogue. Each is reached only
+// through the operations below; a part that a build does not have yet is absent and the controller goes on without it.
 
 // Posted by the configuration window's sign-out action to the controller's message window.
 constexpr int WM_SIGN_OUT = 4024;
@@ -129,25 +130,6 @@ public:
                                                const TJsonValue* aResult) = 0;
 };
 
-// The table of data-source kinds.
-class IQuorvaneConfiguration2014DatasourcePool {
-public:
-    virtual ~IQuorvaneConfiguration2014DatasourcePool() = default;
-
-    virtual void SetOnTranslate(TStringToStringEvent aEvent) = 0;
-    // What a recognition of aType with aSettings reads from, for the user.
-    virtual QString GetDatasourceSummary(const QString& aType,
-                                         const TQuorvane2014CommunicationIdentifierValueRecordArray& aSettings) = 0;
-    // Whether the cloud can synchronise a recognition of aType.
-    virtual bool GetDatasourceTypeCloudMethod(const QString& aType) = 0;
-    // Whether the cloud alone reads a recognition of aType.
-    virtual bool GetDatasourceTypeCloudOnly(const QString& aType) = 0;
-    // Whether the cloud searches a recognition of aType live, at each call.
-    virtual bool GetDatasourceTypeLiveSearchMethod(const QString& aType) = 0;
-    // Sends a message of a kind to the local service; the event answers whether it was written.
-    virtual void SetOnSendToCrmConnector(std::function<bool(QObject* aSender, const QString& aMessage)> aEvent) = 0;
-};
-
 // The catalogue of predefined scripts.
 class IScriptManager {
 public:
@@ -163,8 +145,10 @@ public:
 struct TQuorvaneConfiguration2014Parts {
     const TCompanionLibrary* Library = nullptr;
     QString SignInApi;
-    // The integration back-end's address; empty: the installation settings'.
+    // The integration back-end's and the web configurator's addresses; empty: the installation settings'.
     QString CrmApi;
+    QString WebConfigurator;
+    QString WebConfiguratorPartner;
     // UTC now, in days since 1899-12-30.
     std::function<double()> UtcNow;
     std::function<std::unique_ptr<IQuorvaneConfiguration2014ConfigurationForm>()> CreateConfigurationForm;

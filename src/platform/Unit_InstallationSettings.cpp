@@ -15,6 +15,8 @@ const QString cDefaultMachineKeyDirectory = QStringLiteral("/var/lib/quorvane/pr
 const QString cDefaultBrandingHashPhrase = QStringLiteral("Branding settings of this tool are sealed with this line.");
 const QString cDefaultSignInApi = QStringLiteral("https://signin.quorvane.com/signin/api/");
 const QString cDefaultCrmApi = QStringLiteral("https://integration.quorvane.com/crm/");
+const QString cDefaultWebConfigurator = QStringLiteral("https://configure.quorvane.com/");
+const QString cDefaultWebConfiguratorPartner = QStringLiteral("https://configure.tallyline.com/");
 constexpr qint64 cDefaultMaxDownloadSize = qint64(64) << 20;
 
 // Settings files are a few lines; anything far larger is not one.
@@ -199,6 +201,9 @@ TInstallationSettings ReadInstallationSettings(const TSettingsFile& aFile) {
     settings.BrandingHashPhrase = aFile.Text(QStringLiteral("Branding/HashPhrase"), cDefaultBrandingHashPhrase);
     settings.SignInApi = ApiAddressFromText(aFile.Text(QStringLiteral("Cloud/SignInApi")), cDefaultSignInApi);
     settings.CrmApi = ApiAddressFromText(aFile.Text(QStringLiteral("Cloud/CrmApi")), cDefaultCrmApi);
+    settings.WebConfigurator = aFile.Text(QStringLiteral("Cloud/WebConfigurator"), cDefaultWebConfigurator).trimmed();
+    settings.WebConfiguratorPartner =
+        aFile.Text(QStringLiteral("Cloud/WebConfiguratorPartner"), cDefaultWebConfiguratorPartner).trimmed();
     // Anything but a positive number keeps the default, so that no setting lifts the limit.
     settings.MaxDownloadSize = aFile.PositiveNumber(QStringLiteral("Cloud/MaxDownloadSize"), cDefaultMaxDownloadSize);
     return settings;

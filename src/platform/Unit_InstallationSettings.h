@@ -52,6 +52,10 @@ struct TInstallationSettings {
     // [Cloud] CrmApi: the https address of the integration back-end, ending in "crm/"; a settings page's request
     // goes to this address followed by its controller text.
     QString CrmApi;
+    // [Cloud] WebConfigurator and WebConfiguratorPartner: the web configurator's address, and the one for the partner
+    // brand, to which the user is handed over with the security token.
+    QString WebConfigurator;
+    QString WebConfiguratorPartner;
     // [Cloud] MaxDownloadSize: the most bytes a download from the cloud may have, 64 MiB by default; a larger one
     // fails with status MessageLengthLimitExceeded and leaves its destination as it was.
     qint64 MaxDownloadSize = 0;

@@ -1,5 +1,6 @@
 #include "Unit_Shell.h"
 
+#include "Unit_LocalSocketPath.h"
 #include "Unit_StandInSettings.h"
 
 #include <QDir>
@@ -12,9 +13,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -94,6 +97,34 @@ int ShellOpen(const QString& aFile, const QString& aParameters, const QString& a
     const QString target = file.exists() ? file.absoluteFilePath() : aFile;
     const int result = Spawn(StandInSettings().Opener, {target}, aDirectory, aProcessId);
     return result == cShellErrorFileNotFound ? cShellErrorNoAssociation : result;
+}
+
+QString WriteForwardingPage(const QString& aAddress) {
+    const QString directory = StandInSettings().PipeDirectory;
+    if (EnsurePrivateDirectory(QFile::encodeName(directory)) != TPrivateDirectoryResult::Ok)
+        return QString();
+    QByteArray path = QFile::encodeName(directory + QStringLiteral("/handover-XXXXXX.html"));
+    // mkstemps makes the file 0600 and never opens one that exists.
+    const int fd = ::mkstemps(path.data(), 5);
+    if (fd < 0)
+        return QString();
+    QFile page;
+    if (!page.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return QString();
+    }
+    const QByteArray target = aAddress.toHtmlEscaped().toUtf8();
+    const bool written =
+        page.write("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                   "<meta name=\"referrer\" content=\"no-referrer\">"
+                   "<meta http-equiv=\"refresh\" content=\"0;url=" +
+                   target + "\"></head><body><a href=\"" + target + "\">" + target + "</a></body></html>\n") > 0;
+    page.close();
+    if (!written) {
+        QFile::remove(QFile::decodeName(path));
+        return QString();
+    }
+    return QFile::decodeName(path);
 }
 
 bool WaitForProcessIdle(qint64 aProcessId, int aTimeout) {

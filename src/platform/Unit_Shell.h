@@ -18,6 +18,11 @@ constexpr int cShellOpened = 42;
 // command line is) in aDirectory; aProcessId receives the started process.
 int ShellOpen(const QString& aFile, const QString& aParameters, const QString& aDirectory, qint64& aProcessId);
 
+// Writes a page that sends the browser on to aAddress into the private directory of this user's sockets, readable by
+// this user alone, and returns its path; empty when it cannot be written. An address that carries a secret is opened
+// through such a page, never given to the opener, whose arguments every local account can read.
+QString WriteForwardingPage(const QString& aAddress);
+
 // Waits at most aTimeout milliseconds until the process has settled into waiting (two samples apart) or has
 // ended; false on time-out.
 bool WaitForProcessIdle(qint64 aProcessId, int aTimeout);

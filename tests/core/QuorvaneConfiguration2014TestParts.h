@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <memory>
 #include <stdexcept>
 
 // Recording stand-ins for the parts the controller owns, so a test sees what it asked of each.
@@ -98,21 +99,26 @@ public:
 class TRecordingDatasourcePool : public IQuorvaneConfiguration2014DatasourcePool {
 public:
     void SetOnTranslate(TStringToStringEvent) override {}
+    void SetOnSendToCrmConnector(TSendToCrmConnectorEvent aEvent) override { SendToCrmConnector = std::move(aEvent); }
+    int DatasourceTypeCount() const override { return 0; }
+    QString GetDatasourceTypeIdentifier(int) override { return QString(); }
+    QString GetDatasourceTypeHeader(const QString& aType) override { return aType; }
+    QString GetDatasourceTypeSubheader(const QString&) override { return QString(); }
+    bool GetDatasourceTypeBaseMethod(const QString&) override { return true; }
+    bool GetDatasourceTypeCloudMethod(const QString& aType) override { return CloudMethods.contains(aType); }
+    bool GetDatasourceTypeCloudOnly(const QString& aType) override { return CloudOnly.contains(aType); }
+    bool GetDatasourceTypeHiddenMethod(const QString&) override { return false; }
+    bool GetDatasourceTypeLiveSearchMethod(const QString& aType) override { return LiveSearch.contains(aType); }
+    TWizardStepDataSourceSettingsFrame* CreateWizardStepFrame(const QString&, QWidget*) override { return nullptr; }
     QString GetDatasourceSummary(const QString& aType,
                                  const TQuorvane2014CommunicationIdentifierValueRecordArray&) override {
         return QStringLiteral("summary of ") + aType;
-    }
-    bool GetDatasourceTypeCloudMethod(const QString& aType) override { return CloudMethods.contains(aType); }
-    bool GetDatasourceTypeCloudOnly(const QString& aType) override { return CloudOnly.contains(aType); }
-    bool GetDatasourceTypeLiveSearchMethod(const QString& aType) override { return LiveSearch.contains(aType); }
-    void SetOnSendToCrmConnector(std::function<bool(QObject*, const QString&)> aEvent) override {
-        SendToCrmConnector = std::move(aEvent);
     }
 
     QStringList CloudMethods;
     QStringList CloudOnly;
     QStringList LiveSearch;
-    std::function<bool(QObject*, const QString&)> SendToCrmConnector;
+    TSendToCrmConnectorEvent SendToCrmConnector;
 };
 
 class TRecordingScriptManager : public IScriptManager {
@@ -123,3 +129,12 @@ public:
 
     QStringList Reads;
 };
+
+// A maker of one recording part for TQuorvaneConfiguration2014Parts that hands the test the part it made.
+template <class TPart> auto RecordingPart(TPart*& aPart) {
+    return [&aPart] {
+        auto part = std::make_unique<TPart>();
+        aPart = part.get();
+        return part;
+    };
+}

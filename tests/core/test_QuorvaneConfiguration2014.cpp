@@ -1,10 +1,13 @@
 #include "../SignInTestSupport.h"
+#include "../StandInTestInstallation.h"
 #include "../platform/InstanceSocketHelpers.h"
 #include "../transport/CompanionLibraryCopies.h"
 #include "QuorvaneConfiguration2014TestParts.h"
 #include "TestCloud.h"
+#include "Unit_BrandingConfig.h"
 #include "Unit_DantroLogQueue.h"
 #include "Unit_DialogService.h"
+#include "Unit_HttpsWithCertCheck.h"
 #include "Unit_KeyPressPanel.h"
 #include "Unit_Quorvane2014CommunicationJson.h"
 #include "Unit_Quorvane2014LogForm.h"
@@ -19,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,8 +30,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +82,7 @@ public:
     }
     QWidget& SplashForm() { return *mController.mSplashForm; }
     QObject* MessageHandler() { return mController.mMessageHandler.get(); }
+    void OpenWebConfigurator() { mController.OpenWebConfigurator(); }
     const QMap<QString, QString>& LocalDatasourceSettings() const { return mController.mZARNLocalDatasourceSettings; }
 
 private:
@@ -126,6 +133,8 @@ protected:
         TQuorvaneConfiguration2014Parts parts;
         parts.Library = &TrustedCompanionLibrary();
         parts.SignInApi = mCloud.SignInApi();
+        parts.WebConfigurator = mCloud.Url(QStringLiteral("/configurator/"));
+        parts.WebConfiguratorPartner = mCloud.Url(QStringLiteral("/partner-configurator/"));
         parts.UtcNow = [this] { return mNow; };
         if (!mProgramsConfigurationWindow)
             parts.CreateConfigurationForm = [this] {
@@ -606,8 +615,9 @@ TEST_F(ControllerTest, ProgressPollRhythmFollowsTheAnswer) {
         const qsizetype answersBefore = ProgressAnswers();
         mProbe->ProgressCountdown() = 0;
         mProbe->Tick();
-        if (progressCase.mPolled)
+        if (progressCase.mPolled) {
             ASSERT_TRUE(WaitFor([&] { return ProgressAnswers() > answersBefore; }));
+        }
         EXPECT_EQ(Requests("GET", "/progress").size(), pollsBefore + (progressCase.mPolled ? 1 : 0));
         EXPECT_EQ(ProgressOf(progressCase.mSelected), progressCase.mState);
         EXPECT_EQ(mProbe->ProgressCountdown(), progressCase.mCountdown);
@@ -642,7 +652,8 @@ TEST_F(ControllerTest, ProgressPollFetchesTheSelectedRecognitionsProgressFromThe
     EXPECT_TRUE(polls[0].Header(QStringLiteral("Authorization")).isEmpty());
     const QString reply = R"({"Message":"{\"IntegrationGuid\":\"{C}\",\"TaskStatus\":\"Running\",)"
                           R"(\"ProgressInfo\":{\"Status\":\"Reading\",\"Progress\":120,\"Percentage\":40.5}}"})";
-    const TZARNIntegrationProgressInfoRecord state = mForm->Events.OnGetIntegrationState(nullptr, QStringLiteral("{C}"));
+    const TZARNIntegrationProgressInfoRecord state =
+        mForm->Events.OnGetIntegrationState(nullptr, QStringLiteral("{C}"));
     EXPECT_EQ(state.TaskStatus, QStringLiteral("Running"));
     EXPECT_EQ(state.ProgressInfoStatus, QStringLiteral("Reading"));
     EXPECT_EQ(state.ProgressInfoProgress, 120);
@@ -1163,6 +1174,46 @@ TEST_F(ControllerTest, ALanguageChangeAlsoReachesTheHiddenSignInForm) {
               german.Translate(QStringLiteral("Remember my credentials")));
     EXPECT_EQ(Control<QPushButton>("Button_SignIn")->text(), german.Translate(QStringLiteral("Sign in")));
     WriteLanguageId(cLanguageIdEnglish);
+}
+
+TEST_F(ControllerTest, TheHandOverCarriesTheTokenOnlyInAPrivatePage) {
+    StartSignedIn();
+    QFile::remove(TStandInTestInstallation::Get().OpenedPath());
+    mProbe->OpenWebConfigurator();
+    // The opener runs on its own: its record is there once it has something in it.
+    ASSERT_TRUE(WaitFor([] { return QFileInfo(TStandInTestInstallation::Get().OpenedPath()).size() > 0; }));
+    // The opener, whose arguments every local account can read, gets a page of this user's, not the address.
+    const QString opened = QString::fromUtf8(ReadTestFile(TStandInTestInstallation::Get().OpenedPath()));
+    const QString token = mProbe->SignInResult().SecurityToken;
+    ASSERT_FALSE(token.isEmpty());
+    EXPECT_FALSE(opened.contains(token));
+    EXPECT_TRUE(opened.startsWith(TStandInTestInstallation::Get().PipeDirectory() + u'/')) << opened.toStdString();
+    EXPECT_EQ(QFileInfo(opened).permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFileDevice::Permissions());
+    const QString page = QString::fromUtf8(ReadTestFile(opened));
+    const QRegularExpression target(QStringLiteral("url=([^\"]+)\""));
+    const QRegularExpressionMatch match = target.match(page);
+    ASSERT_TRUE(match.hasMatch()) << page.toStdString();
+    const QString address = match.captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    // The partner brand has a web configurator of its own.
+    const QString configurator = BrandProduct == QStringLiteral("Palvoro Tallyline")
+                                     ? QStringLiteral("/partner-configurator/")
+                                     : QStringLiteral("/configurator/");
+    EXPECT_TRUE(address.startsWith(mCloud.Url(configurator + QStringLiteral("?handover_token="))))
+        << address.toStdString();
+
+    // The browser that follows the page brings the token to the web configurator.
+    THttpsWithCertCheck::GetNoAuth(address, QStringLiteral("text/html"), 2000, TrustedCompanionLibrary());
+    const std::vector<TTestCloudRequest> handOvers = Requests("GET", configurator);
+    ASSERT_EQ(handOvers.size(), 1u);
+    EXPECT_EQ(handOvers[0].Query,
+              QStringLiteral("handover_token=") + QString::fromLatin1(QUrl::toPercentEncoding(token)));
+    EXPECT_FALSE(mProbe->LogLines().join(u'\n').contains(token));
+
+    // The next hand-over replaces the page.
+    mProbe->OpenWebConfigurator();
+    EXPECT_FALSE(QFileInfo::exists(opened));
 }
 
 } // namespace
