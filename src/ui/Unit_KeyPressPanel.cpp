@@ -28,6 +28,8 @@ void TKeyPressPanel::SetCaption(const QString& aCaption) {
 }
 
 void TKeyPressPanel::SetColor(const QColor& aColor) {
+    if (aColor == mColor)
+        return;
     mColor = aColor;
     update();
 }

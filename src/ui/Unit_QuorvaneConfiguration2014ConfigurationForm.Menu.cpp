@@ -6,13 +6,17 @@
 #include "Unit_Shell.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
+#include <QPixmap>
 #include <QUrl>
 
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 // The menu on the left and the selection it shows on the right.
 
@@ -36,6 +40,38 @@ QColor DarkenColor(const QColor& aColor) {
     return QColor(aColor.red() * 3 / 4, aColor.green() * 3 / 4, aColor.blue() * 3 / 4);
 }
 
+// White text, the hand cursor and the plain font, for a menu entry or for a holder of entries to pass on.
+void SetMenuEntryLook(QWidget* aWidget) {
+    SetTextColor(aWidget, Qt::white);
+    aWidget->setCursor(Qt::PointingHandCursor);
+    aWidget->setFont(PixelFont(BrandFontRegular, 13));
+}
+
+// Qt compares each newly shown widget with every sibling stacked above it before painting it: the menu's entries
+// sit in holders of at most this many, and holders in holders, so that a long list is not compared entry by entry.
+constexpr int cMenuFanOut = 64;
+
+// Makes the holders for aCount entries under aParent, the first entry at aTop, and appends each entry's parent and
+// top to aPlaces.
+void PlaceMenuEntries(QWidget* aParent, int aTop, int aCount, std::vector<std::pair<QWidget*, int>>& aPlaces) {
+    if (aCount <= cMenuFanOut) {
+        for (int i = 0; i < aCount; ++i)
+            aPlaces.emplace_back(aParent, aTop + i * cEntryHeight);
+        return;
+    }
+    // Entries per holder: the fewest that keeps the holders within the fan-out.
+    int span = cMenuFanOut;
+    while (span * cMenuFanOut < aCount)
+        span *= cMenuFanOut;
+    for (int first = 0; first < aCount; first += span) {
+        const int count = std::min(span, aCount - first);
+        auto* holder = new QWidget(aParent);
+        holder->setGeometry(0, aTop + first * cEntryHeight, cMenuWidth, count * cEntryHeight);
+        holder->show();
+        PlaceMenuEntries(holder, 0, count, aPlaces);
+    }
+}
+
 } // namespace
 
 // ---- Creation ----------------------------------------------------------------------------------------------
@@ -51,7 +87,8 @@ void TQuorvaneConfiguration2014ConfigurationForm::CreateMenu() {
     product->setText(BrandProductHeader);
     product->adjustSize();
 
-    mMenuGeneralInformation = CreateMenuEntry(QStringLiteral("MenuGeneralInformation"), cPanelTop);
+    mMenuGeneralInformation = CreateMenuEntry(mPanelMenu, QStringLiteral("MenuGeneralInformation"), cPanelTop);
+    SetMenuEntryLook(mMenuGeneralInformation);
 
     mImageAddReplicator = MakeImage(mPanelMenu, QStringLiteral("Image_AddReplicator"), DrawIcon(eIconAdd), QRect());
     mImageAddCallFieldScript =
@@ -79,18 +116,18 @@ TKeyPressPanel* TQuorvaneConfiguration2014ConfigurationForm::CreateMenuLink(cons
     return link;
 }
 
-TKeyPressPanel* TQuorvaneConfiguration2014ConfigurationForm::CreateMenuEntry(const QString& aName, int aTop) {
-    auto* entry = new TKeyPressPanel(mPanelMenu);
+TKeyPressPanel* TQuorvaneConfiguration2014ConfigurationForm::CreateMenuEntry(QWidget* aParent, const QString& aName,
+                                                                             int aTop) {
+    auto* entry = new TKeyPressPanel(aParent);
     entry->setObjectName(aName);
     entry->setGeometry(0, aTop, cMenuWidth, cEntryHeight);
     entry->SetColor(WindowsColorToQColor(BrandColorMain));
-    SetTextColor(entry, Qt::white);
-    entry->setCursor(Qt::PointingHandCursor);
     entry->setFocusPolicy(Qt::StrongFocus);
     const auto withEntry = [this](void (TKeyPressPanel::*aSet)(bool), bool aValue) {
         return [this, aSet, aValue](QObject* aSender) {
-            (static_cast<TKeyPressPanel*>(aSender)->*aSet)(aValue);
-            RefreshMenuHighlight();
+            auto* entry = static_cast<TKeyPressPanel*>(aSender);
+            (entry->*aSet)(aValue);
+            RefreshMenuHighlight(entry);
         };
     };
     entry->SetOnEnter(withEntry(&TKeyPressPanel::SetFocusBit, true));
@@ -150,58 +187,93 @@ void TQuorvaneConfiguration2014ConfigurationForm::Initialize() {
 void TQuorvaneConfiguration2014ConfigurationForm::RepaintReplicators() {
     // The entry that has the keyboard focus hands it on to the new entry of the same item.
     std::optional<std::pair<QString, int>> focused;
-    for (auto* entries : {&mMenuReplicatorPanels, &mMenuCallFieldScriptPanels})
-        for (TKeyPressPanel* entry : std::exchange(*entries, {})) {
+    for (const auto* entries : {&mMenuReplicatorPanels, &mMenuCallFieldScriptPanels})
+        for (const TKeyPressPanel* entry : *entries)
             if (entry->hasFocus())
                 focused.emplace(entry->StringTag(), entry->ExtraTag());
-            delete entry;
-        }
+    // The lists are emptied first: nothing reaches for the entries while they go.
+    mMenuReplicatorPanels.clear();
+    mMenuCallFieldScriptPanels.clear();
+    // One holder carries all entries, so that they go at once, and gives them their look; it is built hidden:
+    // nothing is laid out or queued for painting entry by entry while a long list is made.
+    delete mMenuEntries;
+    mMenuEntries = new QWidget(mPanelMenu);
+    mMenuEntries->setObjectName(QStringLiteral("Panel_MenuEntries"));
+    SetMenuEntryLook(mMenuEntries);
 
-    const auto addImage = [](TKeyPressPanel* aEntry, const QString& aResource) {
-        // The mouse and clicks go through the icon to its entry.
-        QLabel* image = MakeImage(aEntry, aResource, ResourceImage(aResource), QRect(6, 3, 16, 16));
-        image->setAttribute(Qt::WA_TransparentForMouseEvents);
-        image->show();
+    // Recognitions (script index -1) in list order, then the unlinked scripts.
+    struct TItem {
+        QString Caption;
+        QString Id;
+        int ScriptIndex;
+        QString Image;
     };
-    int top = mMenuGeneralInformation->geometry().bottom() + 1;
+    std::vector<TItem> items;
     const int count = Ask(this, mGetReplicatorCountEvent, 0);
     for (int i = 0; i < count; ++i) {
         const QString id = Ask(this, mGetReplicatorIdEvent, QString(), i);
         if (id == cDefaultScripts)
             continue;
         const TQuorvane2014CommunicationEventReplicatorInfoRecord record = ReplicatorInfoRecord(id);
-        TKeyPressPanel* entry = CreateMenuEntry(QStringLiteral("MenuReplicatorPanel"), top);
-        entry->SetCaption(cEntryIndent + record.ApplicationName);
-        entry->SetStringTag(id);
-        entry->SetExtraTag(-1);
-        addImage(entry,
-                 record.Enabled ? QStringLiteral("REPLICATOR_20X20") : QStringLiteral("REPLICATOR_DISABLED_20X20"));
-        mMenuReplicatorPanels.push_back(entry);
-        top += cEntryHeight;
+        items.push_back(
+            {record.ApplicationName, id, -1,
+             record.Enabled ? QStringLiteral("REPLICATOR_20X20") : QStringLiteral("REPLICATOR_DISABLED_20X20")});
     }
     const TQuorvane2014CommunicationReplicatorScriptRecordArray scripts = ReplicatorInfoRecord(cDefaultScripts).Scripts;
     for (size_t i = 0; i < scripts.size(); ++i) {
         const TQuorvane2014CommunicationReplicatorScriptRecord& script = scripts[i];
-        TKeyPressPanel* entry = CreateMenuEntry(QStringLiteral("MenuCallFieldScriptPanel"), top);
-        entry->SetCaption(cEntryIndent + (script.XmlApplication.isEmpty() ? script.Name : script.XmlApplication));
-        entry->SetStringTag(cDefaultScripts);
-        entry->SetExtraTag(static_cast<int>(i));
+        QString image;
         if (!script.XmlApplication.isEmpty())
-            addImage(entry,
-                     script.Enabled ? QStringLiteral("REPLICATOR_20X20") : QStringLiteral("REPLICATOR_DISABLED_20X20"));
+            image = script.Enabled ? QStringLiteral("REPLICATOR_20X20") : QStringLiteral("REPLICATOR_DISABLED_20X20");
         else
-            addImage(entry, script.Enabled ? QStringLiteral("ACTION_15X16") : QStringLiteral("ACTION_DISABLED_15X16"));
-        mMenuCallFieldScriptPanels.push_back(entry);
-        top += cEntryHeight;
+            image = script.Enabled ? QStringLiteral("ACTION_15X16") : QStringLiteral("ACTION_DISABLED_15X16");
+        items.push_back({script.XmlApplication.isEmpty() ? script.Name : script.XmlApplication, cDefaultScripts,
+                         static_cast<int>(i), image});
     }
 
-    // The keyboard walks the menu top to bottom.
-    QWidget* previous = mMenuGeneralInformation;
+    std::vector<std::pair<QWidget*, int>> places;
+    places.reserve(items.size());
+    PlaceMenuEntries(mMenuEntries, 0, static_cast<int>(items.size()), places);
+    // Each picture is drawn once and shared by its entries.
+    QHash<QString, QPixmap> pictures;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TItem& item = items[i];
+        const bool recognition = item.ScriptIndex < 0;
+        TKeyPressPanel* entry = CreateMenuEntry(places[i].first,
+                                                recognition ? QStringLiteral("MenuReplicatorPanel")
+                                                            : QStringLiteral("MenuCallFieldScriptPanel"),
+                                                places[i].second);
+        entry->SetCaption(cEntryIndent + item.Caption);
+        entry->SetStringTag(item.Id);
+        entry->SetExtraTag(item.ScriptIndex);
+        auto picture = pictures.find(item.Image);
+        if (picture == pictures.end())
+            picture = pictures.insert(item.Image, ResourceImage(item.Image));
+        // The mouse and clicks go through the icon to its entry.
+        QLabel* image = MakeImage(entry, item.Image, picture.value(), QRect(6, 3, 16, 16));
+        image->setAttribute(Qt::WA_TransparentForMouseEvents);
+        image->show();
+        (recognition ? mMenuReplicatorPanels : mMenuCallFieldScriptPanels).push_back(entry);
+    }
+
+    // The keyboard walks the menu top to bottom. Qt looks back from the control it moves to the nearest one that
+    // takes the focus: going from the last entry up, each placed right after the general entry, that is the entry
+    // before it, where top down it would be every icon and holder passed so far.
+    for (const auto* entries : {&mMenuCallFieldScriptPanels, &mMenuReplicatorPanels})
+        for (auto entry = entries->rbegin(); entry != entries->rend(); ++entry)
+            setTabOrder(mMenuGeneralInformation, *entry);
+    QWidget* last = mMenuGeneralInformation;
     for (const auto* entries : {&mMenuReplicatorPanels, &mMenuCallFieldScriptPanels})
-        for (TKeyPressPanel* entry : *entries)
-            setTabOrder(std::exchange(previous, entry), entry);
-    setTabOrder(previous, mActionAddReplicator);
+        if (!entries->empty())
+            last = entries->back();
+    setTabOrder(last, mActionAddReplicator);
     setTabOrder(mActionAddReplicator, mActionAddCallFieldScript);
+
+    // The entries take their look while hidden, then show together.
+    RefreshMenuHighlight();
+    mMenuEntries->setGeometry(0, mMenuGeneralInformation->geometry().bottom() + 1, cMenuWidth,
+                              static_cast<int>(items.size()) * cEntryHeight);
+    mMenuEntries->show();
     LayOutMenuLinks();
     if (focused)
         for (const auto* entries : {&mMenuReplicatorPanels, &mMenuCallFieldScriptPanels})
@@ -306,21 +378,37 @@ void TQuorvaneConfiguration2014ConfigurationForm::RefreshTabHeader() {
     mActionReplicatorRename->setVisible(tag == 2);
 }
 
-void TQuorvaneConfiguration2014ConfigurationForm::RefreshMenuHighlight() {
+void TQuorvaneConfiguration2014ConfigurationForm::RefreshMenuHighlight(TKeyPressPanel* aEntry) {
     const QColor menu = WindowsColorToQColor(BrandColorMain);
     const QColor shade = DarkenColor(menu);
-    const auto paint = [&menu, &shade](TKeyPressPanel* aEntry, bool aSelected, const QString& aSelectedFamily) {
-        aEntry->SetColor(aSelected || aEntry->Tag() > 0 ? shade : menu);
-        aEntry->setFont(PixelFont(aSelected ? aSelectedFamily : BrandFontRegular, 13, aSelected));
+    // Made once for a whole long menu; an entry whose look stays is not touched.
+    const QFont regular = PixelFont(BrandFontRegular, 13);
+    const QFont selectedBold = PixelFont(BrandFontBold, 13, true);
+    const QFont selectedRegular = PixelFont(BrandFontRegular, 13, true);
+    const auto paint = [&](TKeyPressPanel* aPanel) {
+        bool selected = false;
+        const QFont* selectedFont = &selectedBold;
+        if (aPanel == mMenuGeneralInformation) {
+            selected = !mPanelGeneralInformation->isHidden();
+        } else {
+            selected = aPanel->ExtraTag() == mSelectedScriptIndex && aPanel->StringTag() == mSelectedReplicatorId;
+            if (aPanel->StringTag() == cDefaultScripts)
+                selectedFont = &selectedRegular;
+        }
+        aPanel->SetColor(selected || aPanel->Tag() > 0 ? shade : menu);
+        // Setting a font costs even when it is the same: most entries keep the one their holder gives them.
+        const QFont& font = selected ? *selectedFont : regular;
+        if (!(aPanel->font() == font))
+            aPanel->setFont(font);
     };
-    const auto selected = [this](const TKeyPressPanel* aEntry) {
-        return aEntry->StringTag() == mSelectedReplicatorId && aEntry->ExtraTag() == mSelectedScriptIndex;
-    };
-    paint(mMenuGeneralInformation, !mPanelGeneralInformation->isHidden(), BrandFontBold);
-    for (TKeyPressPanel* entry : mMenuReplicatorPanels)
-        paint(entry, selected(entry), BrandFontBold);
-    for (TKeyPressPanel* entry : mMenuCallFieldScriptPanels)
-        paint(entry, selected(entry), BrandFontRegular);
+    if (aEntry != nullptr) {
+        paint(aEntry);
+        return;
+    }
+    paint(mMenuGeneralInformation);
+    for (const auto* entries : {&mMenuReplicatorPanels, &mMenuCallFieldScriptPanels})
+        for (TKeyPressPanel* entry : *entries)
+            paint(entry);
 }
 
 void TQuorvaneConfiguration2014ConfigurationForm::MenuEntryClick(TKeyPressPanel* aEntry) {
@@ -341,12 +429,8 @@ QString TQuorvaneConfiguration2014ConfigurationForm::OpenClientCaption() {
 }
 
 void TQuorvaneConfiguration2014ConfigurationForm::LayOutMenuLinks() {
-    const int top = (mMenuCallFieldScriptPanels.empty()
-                         ? (mMenuReplicatorPanels.empty() ? mMenuGeneralInformation : mMenuReplicatorPanels.back())
-                         : mMenuCallFieldScriptPanels.back())
-                        ->geometry()
-                        .bottom() +
-                    1 + 4;
+    const auto entries = static_cast<int>(mMenuReplicatorPanels.size() + mMenuCallFieldScriptPanels.size());
+    const int top = mMenuGeneralInformation->geometry().bottom() + 1 + entries * cEntryHeight + 4;
     mImageAddReplicator->setGeometry(cMenuIconLeft, top, 16, 16);
     mImageAddCallFieldScript->setGeometry(cMenuIconLeft, top + cMenuLinkSpacing, 16, 16);
     mActionAddReplicator->move(cMenuLinkLeft, top + 1);

@@ -317,9 +317,9 @@ TQuorvaneConfiguration2014ConfigurationForm::~TQuorvaneConfiguration2014Configur
     // The menu entries' handlers reach into the window: the focus leaves them and they go while it is still whole.
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
-    for (auto* entries : {&mMenuReplicatorPanels, &mMenuCallFieldScriptPanels})
-        for (TKeyPressPanel* entry : std::exchange(*entries, {}))
-            delete entry;
+    mMenuReplicatorPanels.clear();
+    mMenuCallFieldScriptPanels.clear();
+    delete mMenuEntries;
     delete mMenuGeneralInformation;
 }
 

@@ -163,7 +163,7 @@ private:
     TKeyPressPanel* CreateMenuLink(const QString& aName, const QPoint& aPosition, const std::function<void()>& aAction);
     TKeyPressPanel* CreatePanelLink(QWidget* aPanel, const QString& aName, const QPoint& aPosition,
                                     const std::function<void()>& aAction);
-    TKeyPressPanel* CreateMenuEntry(const QString& aName, int aTop);
+    TKeyPressPanel* CreateMenuEntry(QWidget* aParent, const QString& aName, int aTop);
     void SetLinkCaptionRightAligned(TKeyPressPanel* aLink, const QString& aCaption, int aRight);
 
     // Asking and telling the owner.
@@ -181,7 +181,8 @@ private:
     bool SetSelection(const QString& aReplicatorId, int aScriptIndex);
     void ShowPanel(QWidget* aPanel, int aTabHeaderTag);
     void RefreshTabHeader();
-    void RefreshMenuHighlight();
+    // The look of the menu's entries from the selection, the keyboard focus and the mouse: of all, or of aEntry only.
+    void RefreshMenuHighlight(TKeyPressPanel* aEntry = nullptr);
     void MenuEntryClick(TKeyPressPanel* aEntry);
     QString OpenClientCaption();
     void LayOutMenuLinks();
@@ -217,6 +218,8 @@ private:
     // The error of the last "Synchronize now" of the selected recognition; empty when there is none to show.
     QString mSynchronizationMessage;
     TKeyPressPanel* mMenuGeneralInformation = nullptr;
+    // Holds the entries of the recognitions and scripts.
+    QWidget* mMenuEntries = nullptr;
     std::vector<TKeyPressPanel*> mMenuReplicatorPanels;
     std::vector<TKeyPressPanel*> mMenuCallFieldScriptPanels;
     // Tick counts of the start of the last grace period and of the last message; none until the first.

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -201,9 +202,11 @@ protected:
     std::vector<TKeyPressPanel*> Entries(const QString& aName) const {
         const QList<TKeyPressPanel*> found = mForm->findChildren<TKeyPressPanel*>(aName);
         std::vector<TKeyPressPanel*> entries(found.begin(), found.end());
-        std::sort(entries.begin(), entries.end(), [](auto* aA, auto* aB) { return aA->y() < aB->y(); });
+        std::sort(entries.begin(), entries.end(), [this](auto* aA, auto* aB) { return Top(aA) < Top(aB); });
         return entries;
     }
+    // Where aControl stands in the window.
+    int Top(const QWidget* aControl) const { return aControl->mapTo(mForm.get(), QPoint()).y(); }
     // Clicks the middle of aControl through the window: whatever lies on top there gets the click.
     void ClickThroughWindow(QWidget* aControl) const {
         const QPoint point = aControl->mapTo(mForm.get(), aControl->rect().center());
@@ -296,7 +299,7 @@ TEST_F(ConfigurationFormTest, MenuListsRecognitionsThenUnlinkedScriptsInArrayOrd
         EXPECT_EQ(row.Entry->Caption(), row.Caption);
         EXPECT_EQ(row.Entry->StringTag(), row.StringTag);
         EXPECT_EQ(row.Entry->ExtraTag(), row.ExtraTag);
-        EXPECT_EQ(row.Entry->geometry(), QRect(0, row.Top, 235, 26));
+        EXPECT_EQ(QRect(row.Entry->mapTo(mForm.get(), QPoint()), row.Entry->size()), QRect(0, row.Top, 235, 26));
         EXPECT_NE(row.Entry->findChild<QLabel*>(row.Image), nullptr);
     }
     // The add links follow the last entry.
@@ -447,6 +450,52 @@ TEST_F(ConfigurationFormTest, MenuEntriesAndLinksWorkByKeyboard) {
     EXPECT_EQ(QApplication::focusWidget(), entry);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), addApplication);
+}
+
+TEST_F(ConfigurationFormTest, ALongMenuStacksItsEntriesAndTabWalksThemInOrder) {
+    // More entries than one holder takes, and more than one holder of holders.
+    for (int i = 0; i < 4200; ++i)
+        mRecords.push_back(Recognition(QStringLiteral("r%1").arg(i), QStringLiteral("Recognition %1").arg(i)));
+    mRecords.push_back(DefaultScripts({Script(QStringLiteral("Dial")), Script(QStringLiteral("Beep"))}));
+    mForm->RepaintReplicators();
+    const auto recognitions = Entries(QStringLiteral("MenuReplicatorPanel"));
+    const auto scripts = Entries(QStringLiteral("MenuCallFieldScriptPanel"));
+    ASSERT_EQ(recognitions.size(), 4200u);
+    ASSERT_EQ(scripts.size(), 2u);
+    std::vector<TKeyPressPanel*> menu = recognitions;
+    menu.insert(menu.end(), scripts.begin(), scripts.end());
+    for (size_t i = 0; i < menu.size(); ++i)
+        ASSERT_EQ(Top(menu[i]), 96 + 26 * static_cast<int>(i)) << i;
+    EXPECT_EQ(recognitions[4199]->StringTag(), QStringLiteral("r4199"));
+    EXPECT_EQ(Top(Link(QStringLiteral("ActionAddReplicator"))), 96 + 26 * 4202 + 4 + 1);
+
+    // Tab goes from the general entry down the entries, across the holders' seams, and on to the add links;
+    // Shift+Tab comes back.
+    TKeyPressPanel* general = Link(QStringLiteral("MenuGeneralInformation"));
+    const auto walk = [&menu](QWidget* aFrom, size_t aFirst, size_t aEnd) {
+        aFrom->setFocus();
+        for (size_t i = aFirst; i < aEnd; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), menu[i]) << i;
+        }
+    };
+    walk(general, 0, 70);
+    walk(menu[4090], 4091, menu.size());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Link(QStringLiteral("ActionAddReplicator")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), scripts[1]);
+
+    // The holders leave the mouse to the entries and the links around them.
+    ClickThroughWindow(recognitions[2]);
+    EXPECT_EQ(mForm->SelectedReplicatorId(), QStringLiteral("r2"));
+    ClickThroughWindow(general);
+    EXPECT_EQ(mForm->SelectedReplicatorId(), QString());
+
+    // A poll that brings the same list only selects: the menu stays as it was built.
+    const QPointer<TKeyPressPanel> kept = recognitions[0];
+    mForm->SelectReplicator(QStringLiteral("r2"), -1);
+    EXPECT_FALSE(kept.isNull());
 }
 
 TEST_F(ConfigurationFormTest, PollsLeaveTheKeyboardFocusWhereTheUserPutIt) {
