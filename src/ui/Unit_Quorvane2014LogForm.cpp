@@ -18,6 +18,7 @@ TQuorvane2014LogForm::TQuorvane2014LogForm(QWidget* aParent)
     mMemoLogs->setLineWrapMode(QPlainTextEdit::NoWrap);
     mMemoLogs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mMemoLogs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mMemoLogs->setMaximumBlockCount(cMaxLines);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -34,10 +35,13 @@ void TQuorvane2014LogForm::AddLog(const QString& aMessage) {
 }
 
 void TQuorvane2014LogFormOwner::AddLogLine(const QString& aText) {
-    if (mLogForm)
+    if (mLogForm) {
         mLogForm->AddLog(aText);
-    else
-        mLogQueue.append(aText);
+        return;
+    }
+    mLogQueue.append(aText);
+    if (mLogQueue.size() > TQuorvane2014LogForm::cMaxLines)
+        mLogQueue.removeFirst();
 }
 
 void TQuorvane2014LogFormOwner::ShowLogForm() {

@@ -48,6 +48,28 @@ TEST_F(LogFormTest, LinesWrittenBeforeTheWindowAppearInOrderOnce) {
                                          QStringLiteral("[PURL RX] third")}));
 }
 
+TEST_F(LogFormTest, OnlyTheNewestTenThousandLinesAreKeptBeforeAndAfterTheWindowOpens) {
+    const auto line = [](int aNumber) { return QStringLiteral("[PIPE RX] %1").arg(aNumber); };
+    TQuorvane2014LogFormOwner owner;
+    for (int i = 0; i < 10005; ++i)
+        owner.AddLogLine(line(i));
+    ASSERT_EQ(owner.LogQueue().size(), 10000);
+    EXPECT_EQ(owner.LogQueue().front(), line(5));
+    owner.ShowLogForm();
+    EXPECT_TRUE(owner.LogQueue().isEmpty());
+    QStringList lines = Lines(*owner.LogForm());
+    ASSERT_EQ(lines.size(), 10000);
+    EXPECT_EQ(lines.front(), line(5));
+    EXPECT_EQ(lines.back(), line(10004));
+
+    for (int i = 10005; i < 10008; ++i)
+        owner.AddLogLine(line(i));
+    lines = Lines(*owner.LogForm());
+    ASSERT_EQ(lines.size(), 10000);
+    EXPECT_EQ(lines.front(), line(8));
+    EXPECT_EQ(lines.back(), line(10007));
+}
+
 TEST_F(LogFormTest, IgnoringKeepAliveFiltersOnlyNewKeepAliveLines) {
     TQuorvane2014LogForm form;
     form.AddLog(QStringLiteral("[PIPE RX] ") + cKeepAliveResponse);
