@@ -1,5 +1,6 @@
 #include "kvnet.h"
 
+#include "KvnetHandles.h"
 #include "KvnetReply.h"
 
 #include <atomic>
@@ -8,7 +9,6 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -41,10 +41,7 @@ struct TRequest {
     std::int32_t Timeout = 0;
 };
 
-std::mutex gCaBundleLock;
-std::string gCaBundle;
 std::atomic<std::int64_t> gMaxDownloadSize{cDefaultMaxDownloadSize};
-std::once_flag gCurlInitialised;
 
 void AppendUtf8(std::string& aText, char32_t aCodePoint) {
     if (aCodePoint < 0x80) {
@@ -201,7 +198,6 @@ int CreatePartialFile(const std::string& aDestination, std::string& aPartialPath
 }
 
 TReply Perform(const TRequest& aRequest) {
-    std::call_once(gCurlInitialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     const std::string url = Utf8(aRequest.Url);
     const std::string contentType = Utf8(aRequest.ContentType);
     const std::string credential = Utf8(aRequest.Credential);
@@ -210,10 +206,11 @@ TReply Perform(const TRequest& aRequest) {
     if (HasLineBreak(contentType) || (aRequest.Auth == TAuth::Bearer && HasLineBreak(credential)))
         return Failure(eHttpsWithCertCheckResponseStatusUnknownError, "A header value contains a line break");
 
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
-    if (!handle)
+    // Comes with peer and host verification against the trusted certificates.
+    const TKvnetHandles::TLease handle = TKvnetHandles::Take();
+    CURL* curl = handle.Handle();
+    if (curl == nullptr)
         return Failure(eHttpsWithCertCheckResponseStatusUnknownError, "The HTTP client could not be created");
-    CURL* curl = handle.get();
     char error[CURL_ERROR_SIZE] = "";
     TSink sink;
     sink.Handle = curl;
@@ -224,17 +221,6 @@ TReply Perform(const TRequest& aRequest) {
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, cMaxRedirects);
-    // Peer and host verification are always on; no call of this library can turn them off.
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    {
-        const std::lock_guard<std::mutex> lock(gCaBundleLock);
-        if (!gCaBundle.empty()) {
-            curl_easy_setopt(curl, CURLOPT_CAINFO, gCaBundle.c_str());
-            // Only the named bundle is trusted, not also the system's certificate folder.
-            curl_easy_setopt(curl, CURLOPT_CAPATH, static_cast<char*>(nullptr));
-        }
-    }
     if (aRequest.Timeout > 0)
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(aRequest.Timeout));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Receive);
@@ -345,9 +331,7 @@ extern "C" {
 #if !defined(KVNET_WITHOUT_TRUST_SETTING) // left out only by a test build that stands for a library without it
 void KvnetSetTrustedCaBundle(const char16_t* aPath) {
     try {
-        const std::string path = Utf8(aPath);
-        const std::lock_guard<std::mutex> lock(gCaBundleLock);
-        gCaBundle = path;
+        TKvnetHandles::SetTrustedCaBundle(Utf8(aPath));
     } catch (...) {
         // Out of memory: the previous bundle stays; verification itself is never affected.
     }

@@ -11,7 +11,9 @@
 //   ResponseBody: the reply body as UTF-8 decoded text, or an error text.
 // Only https URLs are accepted, also for redirects; the server's certificate and host name are always verified.
 // aTimeout is the limit of the whole request in milliseconds; 0 or less means no limit.
-// The functions may be called from several threads at once.
+// The functions may be called from several threads at once. Requests keep their connections alive for the next
+// request to the same host and share TLS sessions and one parsed copy of the trusted bundle, which is read again
+// when its file changes.
 
 #include <cstdint>
 

@@ -269,13 +269,24 @@ THttpsWithCertCheckResponse ParseHttpsResponseJson(QStringView aText) {
 
 TCompanionLibrary::TCompanionLibrary(const QString& aPath) : TCompanionLibrary(aPath, InstallationSettings()) {}
 
-TCompanionLibrary::TCompanionLibrary(const QString& aPath, const TInstallationSettings& aSettings) {
+TCompanionLibrary::TCompanionLibrary(const QString& aPath, const TInstallationSettings& aSettings)
+    : mPath(aPath), mTrustedCaBundle(aSettings.TrustedCaBundle), mMaxDownloadSize(aSettings.MaxDownloadSize) {}
+
+TCompanionLibrary::~TCompanionLibrary() = default;
+
+const TCompanionLibrary::TLoaded& TCompanionLibrary::Loaded() const {
+    // Whichever thread comes first checks; the others wait for its answer, which then never changes.
+    std::call_once(mLoadedOnce, [this] { Load(); });
+    return mLoaded;
+}
+
+void TCompanionLibrary::Load() const {
     QByteArray image;
-    if (!ReadCodesignedFile(aPath, image)) {
-        mErrorText = aPath + QStringLiteral(" is not signed by an accepted signer");
+    if (!ReadCodesignedFile(mPath, image)) {
+        mLoaded.ErrorText = mPath + QStringLiteral(" is not signed by an accepted signer");
         return;
     }
-    std::unique_ptr<TLoadedLibrary> library = TLoadedLibrary::LoadFromImage(image, mErrorText);
+    std::unique_ptr<TLoadedLibrary> library = TLoadedLibrary::LoadFromImage(image, mLoaded.ErrorText);
     if (!library)
         return;
     TFunctions functions;
@@ -295,24 +306,21 @@ TCompanionLibrary::TCompanionLibrary(const QString& aPath, const TInstallationSe
                           Resolve(*library, "HttpDeleteBearerAuth", functions.DeleteBearerAuth) &&
                           Resolve(*library, "HttpDownloadFile", functions.DownloadFile);
     if (!complete) {
-        mErrorText = aPath + QStringLiteral(" lacks a function of the companion library");
+        mLoaded.ErrorText = mPath + QStringLiteral(" lacks a function of the companion library");
         return;
     }
     // Extra calls of our own library: one without them still verifies peers, against its own trust store, and
     // keeps its own download limit.
     if (Resolve(*library, "KvnetSetTrustedCaBundle", setTrustedCaBundle))
-        setTrustedCaBundle(Text(aSettings.TrustedCaBundle));
+        setTrustedCaBundle(Text(mTrustedCaBundle));
     if (Resolve(*library, "KvnetSetMaxDownloadSize", setMaxDownloadSize))
-        setMaxDownloadSize(aSettings.MaxDownloadSize);
-    mFunctions = functions;
-    mLibrary = std::move(library);
+        setMaxDownloadSize(mMaxDownloadSize);
+    mLoaded.Functions = functions;
+    mLoaded.Library = std::move(library);
 }
 
-TCompanionLibrary::~TCompanionLibrary() = default;
-
 const TCompanionLibrary& TCompanionLibrary::Process() {
-    // Checked once per run by whichever thread comes first, the others wait for its answer; like a library the
-    // program was linked with, it stays loaded until the process ends.
+    // Like a library the program was linked with, it stays loaded until the process ends.
     static const TCompanionLibrary* const sLibrary =
         new TCompanionLibrary(ProgramFolder() + QStringLiteral("/libkvnet.so"));
     return *sLibrary;

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <mutex>
 
 class TLoadedLibrary;
 struct TInstallationSettings;
@@ -24,13 +25,13 @@ struct THttpsWithCertCheckResponse {
 // large reply costs little more than its own size.
 THttpsWithCertCheckResponse ParseHttpsResponseJson(QStringView aText);
 
-// The companion library: checked and loaded once, then never changed, so any thread may use it.
+// The companion library: checked and loaded at its first use, then never changed, so any thread may use it.
 // The file is read once, its bytes are checked (trusted signature by an accepted signer) and exactly those bytes are
 // loaded; a file that fails the check is never loaded.
 class TCompanionLibrary {
 public:
-    // The library is told the TLS bundle and the download limit of aSettings (the installation's by default), where it
-    // has the calls for them.
+    // Reads nothing yet. At its first use the library is told the TLS bundle and the download limit of aSettings (the
+    // installation's by default), where it has the calls for them.
     explicit TCompanionLibrary(const QString& aPath);
     TCompanionLibrary(const QString& aPath, const TInstallationSettings& aSettings);
     ~TCompanionLibrary();
@@ -39,10 +40,6 @@ public:
 
     // The library beside the program, checked at the first call of a run.
     static const TCompanionLibrary& Process();
-
-    bool IsTrusted() const { return mLibrary != nullptr; }
-    // Why the library is not trusted; empty when it is.
-    const QString& ErrorText() const { return mErrorText; }
 
     struct TFunctions {
         decltype(&HttpGetNoAuth) GetNoAuth = nullptr;
@@ -59,13 +56,28 @@ public:
         decltype(&HttpDeleteBearerAuth) DeleteBearerAuth = nullptr;
         decltype(&HttpDownloadFile) DownloadFile = nullptr;
     };
+
+    // The first of these calls checks and loads the library; calls on other threads meanwhile wait for its answer.
+    bool IsTrusted() const { return Loaded().Library != nullptr; }
+    // Why the library is not trusted; empty when it is.
+    const QString& ErrorText() const { return Loaded().ErrorText; }
     // Only meaningful when IsTrusted().
-    const TFunctions& Functions() const { return mFunctions; }
+    const TFunctions& Functions() const { return Loaded().Functions; }
 
 private:
-    std::unique_ptr<TLoadedLibrary> mLibrary;
-    TFunctions mFunctions;
-    QString mErrorText;
+    struct TLoaded {
+        std::unique_ptr<TLoadedLibrary> Library;
+        TFunctions Functions;
+        QString ErrorText;
+    };
+    const TLoaded& Loaded() const;
+    void Load() const;
+
+    const QString mPath;
+    const QString mTrustedCaBundle;
+    const qint64 mMaxDownloadSize;
+    mutable std::once_flag mLoadedOnce;
+    mutable TLoaded mLoaded;
 };
 
 // Whether the companion library of this run is trusted.

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -28,7 +29,30 @@
 #include <string>
 #include <thread>
 
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 namespace {
+
+// Ends this process's connections accepted on aPort: a connection that its client keeps alive would otherwise hold
+// a stopped server's worker until the keep-alive time runs out.
+void ShutDownAcceptedConnections(int aPort) {
+    DIR* folder = ::opendir("/proc/self/fd");
+    if (folder == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(folder)) {
+        const int fd = std::atoi(entry->d_name);
+        sockaddr_in local{};
+        sockaddr_in peer{};
+        socklen_t localSize = sizeof local;
+        socklen_t peerSize = sizeof peer;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) == 0 && local.sin_family == AF_INET &&
+            ntohs(local.sin_port) == aPort && ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+    ::closedir(folder);
+}
 
 QByteArray JsonText(const QJsonObject& aObject) {
     return QJsonDocument(aObject).toJson(QJsonDocument::Compact);
@@ -287,6 +311,7 @@ struct TTestCloud::TState {
         TTestCloudRequest request;
         request.Method = QString::fromStdString(aRequest.method);
         request.Path = QString::fromStdString(aRequest.path);
+        request.RemotePort = aRequest.remote_port;
         const std::size_t question = aRequest.target.find('?');
         if (question != std::string::npos)
             request.Query = QString::fromStdString(aRequest.target.substr(question + 1));
@@ -362,6 +387,9 @@ TTestCloud::TTestCloud(const TTestIdentity& aServerIdentity) : mState(std::make_
     mState->Server.Post(".*", handler);
     mState->Server.Put(".*", handler);
     mState->Server.Delete(".*", handler);
+    // As a cloud's servers do: replies leave at once, and a kept-alive connection serves many requests.
+    mState->Server.set_tcp_nodelay(true);
+    mState->Server.set_keep_alive_max_count(1000);
     mState->Port = mState->Server.bind_to_any_port("127.0.0.1");
     if (mState->Port <= 0)
         throw std::runtime_error("test cloud: no port on 127.0.0.1");
@@ -378,6 +406,7 @@ TTestCloud::~TTestCloud() {
     }
     mState->Changed.notify_all();
     mState->Server.stop();
+    ShutDownAcceptedConnections(mState->Port);
     mState->Listener.join();
 }
 

@@ -18,6 +18,7 @@ struct TTestCloudRequest {
     QString Query; // without the "?"
     QList<QPair<QString, QString>> Headers;
     QByteArray Body;
+    int RemotePort = 0; // the client's: requests over one connection have the same
 
     // The first header of that name (ignoring letter case); empty when there is none.
     QString Header(const QString& aName) const;

@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -358,6 +360,78 @@ TEST_F(HttpsWithCertCheckTest, ConcurrentCallsEachGetTheirOwnReply) {
     received.sort();
     expected.sort();
     EXPECT_EQ(received, expected);
+}
+
+// Sequential requests from any thread go over one kept-alive connection.
+TEST_F(HttpsWithCertCheckTest, SequentialRequestsShareOneConnection) {
+    constexpr int cRequests = 4;
+    for (int i = 0; i < cRequests; ++i) {
+        mCloud.AddReply({200, "reply"});
+        std::thread([&] { THttps::GetNoAuth(mCloud.Url(), cJson, cTimeout, Library()); }).join();
+    }
+    const std::vector<TTestCloudRequest> requests = mCloud.Requests();
+    ASSERT_EQ(requests.size(), std::size_t(cRequests));
+    for (const TTestCloudRequest& request : requests)
+        EXPECT_EQ(request.RemotePort, requests.front().RemotePort);
+}
+
+// The trusted bundle is read again when its file changes, and nothing verified against the certificates it held
+// before, neither a kept connection nor a TLS session, is used after the change.
+TEST_F(HttpsWithCertCheckTest, ChangedTrustedBundleCountsFromTheNextRequest) {
+    TInstallationSettings settings = InstallationSettings();
+    settings.TrustedCaBundle = mFolder.filePath(QStringLiteral("bundle.pem"));
+    const QByteArray cloudCa = TTestInstallation::Get().Ca().Identity().CertificatePem();
+    const QByteArray otherCa = TTestInstallation::Get().TlsOnlyCa().Identity().CertificatePem();
+    const QString path = CompanionLibraryCopy(QStringLiteral("changing-bundle"));
+    TTestInstallation::Get().Signer().SignFile(path);
+    const TCompanionLibrary library(path, settings);
+    const struct {
+        const char* Case;
+        QByteArray Bundle;
+        THttpsWithCertCheckResponseStatusEnum Status;
+    } steps[] = {
+        {"the cloud's CA", cloudCa, eHttpsWithCertCheckResponseStatusSuccess},
+        {"the cloud's CA, unchanged", cloudCa, eHttpsWithCertCheckResponseStatusSuccess},
+        {"another CA", otherCa, eHttpsWithCertCheckResponseStatusTrustFailure},
+        {"the cloud's CA again", otherCa + cloudCa, eHttpsWithCertCheckResponseStatusSuccess},
+        {"removed", QByteArray(), eHttpsWithCertCheckResponseStatusTrustFailure},
+    };
+    std::size_t served = 0;
+    QByteArray written;
+    for (const auto& step : steps) {
+        if (step.Bundle.isEmpty())
+            QFile::remove(settings.TrustedCaBundle);
+        else if (std::exchange(written, step.Bundle) != step.Bundle)
+            WriteTestFile(settings.TrustedCaBundle, step.Bundle);
+        mCloud.AddReply({200, "secret data"});
+        const THttpsWithCertCheckResponse response = THttps::GetNoAuth(mCloud.Url(), cJson, cTimeout, library);
+        EXPECT_EQ(response.ResponseStatus, step.Status) << step.Case << ": " << response.ResponseBody.toStdString();
+        served += step.Status == eHttpsWithCertCheckResponseStatusSuccess ? 1 : 0;
+        EXPECT_EQ(mCloud.Requests().size(), served) << step.Case;
+    }
+}
+
+// Constructing the library reads nothing: the file is checked and loaded at the first use, whichever thread comes
+// first, and every thread gets the same answer.
+TEST_F(HttpsWithCertCheckTest, LibraryIsCheckedAtItsFirstUse) {
+    const QString path = CompanionLibraryCopy(QStringLiteral("first-use"));
+    QFile::remove(path);
+    const TCompanionLibrary library(path);
+    QFile::copy(QStringLiteral(QRV_KVNET_PATH), path);
+    TTestInstallation::Get().Signer().SignFile(path);
+    std::vector<std::thread> threads;
+    std::atomic<int> trusted{0};
+    for (int i = 0; i < 3; ++i)
+        threads.emplace_back([&] { trusted += library.IsTrusted() ? 1 : 0; });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(trusted, 3) << library.ErrorText().toStdString();
+    // Once checked, the answer stays, also when the file changes.
+    WriteTestFile(path, "not a library");
+    EXPECT_TRUE(library.IsTrusted());
+    mCloud.AddReply({200, "reply"});
+    EXPECT_EQ(THttps::GetNoAuth(mCloud.Url(), cJson, cTimeout, library).ResponseStatus,
+              eHttpsWithCertCheckResponseStatusSuccess);
 }
 
 // A library file that is not the maker's is never loaded, and no call of any operation reaches the network.
