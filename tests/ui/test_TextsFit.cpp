@@ -10,6 +10,8 @@
 #include "Unit_QuorvaneConfiguration2014SynchronizationInfoForm.h"
 #include "Unit_QuorvaneConfiguration2014Translator.h"
 #include "Unit_SystemHelpers.h"
+#include "Unit_WizardStepDataSourceOptionsFrame.h"
+#include "Unit_WizardStepSummaryFrame.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -483,6 +485,33 @@ TEST_P(TextsFitTest, LongerTextsMoveAndWidenTheirControls) {
                      QStringLiteral("Die Erkennungsdaten des Mandanten werden vom Server abgerufen, bitte warten Sie "
                                     "einen Moment, bis alle Daten vollständig geladen sind"));
     ExpectFits(splash, Shot(QStringLiteral("longer-splash")));
+}
+
+// The recognition wizard's options and summary pages, also with wordier texts than the tables have.
+TEST_P(TextsFitTest, RecognitionWizardOptionsAndSummary) {
+    for (const bool longer : {false, true}) {
+        if (longer)
+            mLonger = {{QStringLiteral("Database country code"),
+                        QStringLiteral("Country code of the phone numbers in the database")},
+                       {QStringLiteral("Automatic synchronization every week"),
+                        QStringLiteral("Automatic synchronization once every week on the first working day")}};
+        TWizardStepDataSourceOptionsFrame options(nullptr, QStringLiteral("Act"));
+        options.SetOnTranslate(Translation());
+        options.SetOnGetDatasourceTypeCloudMethod([](QObject*, const QString&) { return true; });
+        options.Initialize();
+        options.SetCountryCode(QString());
+        options.SetSynchronization(QStringLiteral("week"));
+        ExpectFits(options, Shot(longer ? QStringLiteral("longer-wizard-options") : QStringLiteral("wizard-options")));
+    }
+
+    TWizardStepSummaryFrame summary(nullptr);
+    summary.SetOnTranslate(Translation());
+    summary.Initialize();
+    summary.ShowSummary(
+        QString(), QStringLiteral("Excel file /home/user/contacts.xlsx"),
+        {Script(QStringLiteral("Find"), eQuorvane2014CommunicationReplicatorScriptTypeFindApplication, true),
+         Script(QStringLiteral("Open"), eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage, true)});
+    ExpectFits(summary, Shot(QStringLiteral("wizard-summary")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextsFitTest, testing::ValuesIn(cLanguages),
