@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, then every fuzz target
-# for FUZZ_SECONDS (default 30) each, then the benchmarks once from a release build (with the test cloud they use).
+# for FUZZ_SECONDS each (by default 300 seconds shared out among them, at least 10 each), then the benchmarks once from
+# a release build (with the test cloud they use).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
@@ -15,7 +16,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQRV_FUZZ=ON
 cmake --build build-fuzz -j "$jobs"
-seconds=${FUZZ_SECONDS:-30}
+targets=$(find build-fuzz/tests/fuzz -maxdepth 1 -name 'fuzz_*' -type f -executable | wc -l)
+seconds=${FUZZ_SECONDS:-$(( targets > 0 && 300 / targets > 10 ? 300 / targets : 10 ))}
 for target in build-fuzz/tests/fuzz/fuzz_*; do
     [ -f "$target" ] && [ -x "$target" ] || continue
     name=$(basename "$target")
