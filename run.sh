@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds a release build and starts the tool, with the companion library signed by the development signer beside it.
 # Unless the tool's settings file already names a cloud ([Cloud] SignInApi), the test cloud is started first on
-# 127.0.0.1 with a demo account, whose user name and password are printed, and the tool is pointed at it.
+# 127.0.0.1 with a demo account, whose user name and password are printed, and the tool is pointed at it; beside it
+# runs the test local service, signed by the development signer, in a service table of this user's own.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
 build=build-release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQRV_TESTS=ON -DQRV_BENCH=OFF >/dev/null
-cmake --build "$build" --target quorvane-configuration-tool kvnet_signed qrv_test_cloud
+cmake --build "$build" --target quorvane-configuration-tool kvnet_signed qrv_test_cloud qrv_test_local_service
 tool=$build/src/app/quorvane-configuration-tool
 settings=${QUORVANE_CONFIG:-$build/src/app/quorvane.ini}
 
@@ -17,14 +18,23 @@ fi
 
 demo=$build/test-cloud
 mkdir -p "$demo"
-rm -f "$demo/quorvane.ini" "$demo/cloud.txt"
+rm -f "$demo/quorvane.ini" "$demo/cloud.txt" "$demo/local-service.txt" "$demo/local-service.jsonl"
 "$build/tests/fakes/qrv_test_cloud" --settings-from "$settings" --settings-out "$demo/quorvane.ini" \
     >"$demo/cloud.txt" &
 cloud=$!
-trap 'kill "$cloud" 2>/dev/null || true' EXIT
+service=
+trap 'kill "$cloud" $service 2>/dev/null || true' EXIT
 # The test cloud prints its address and the demo credentials once the tool's settings file is written.
 until [ -s "$demo/quorvane.ini" ] && [ "$(wc -l <"$demo/cloud.txt")" -ge 3 ]; do
     kill -0 "$cloud" 2>/dev/null || { echo "the test cloud did not start" >&2; exit 1; }
+    sleep 0.1
+done
+# The test local service uses the tool's settings: the same pipes, machine key and service table.
+QUORVANE_CONFIG=$demo/quorvane.ini "$build/tests/fakes/qrv_test_local_service" \
+    --record "$demo/local-service.jsonl" </dev/null >"$demo/local-service.txt" &
+service=$!
+until grep -q '^ready$' "$demo/local-service.txt" 2>/dev/null; do
+    kill -0 "$service" 2>/dev/null || { echo "the test local service did not start" >&2; exit 1; }
     sleep 0.1
 done
 echo "Signing in to the test cloud on this computer:"

@@ -49,16 +49,8 @@ protected:
         ASSERT_TRUE(mTool.waitForStarted());
     }
 
-    std::vector<TTestCloudRequest> Requests(const QString& aPath) const {
-        std::vector<TTestCloudRequest> matching;
-        for (const TTestCloudRequest& request : mCloud.Requests())
-            if (request.Path == aPath)
-                matching.push_back(request);
-        return matching;
-    }
-
     QString InstanceSocketPath() const { return mFolder.path() + "/Configuration2014_$$#QRV#$$"; }
-    bool SignedIn() const { return !Requests("/config/integration").empty(); }
+    bool SignedIn() const { return !mCloud.Requests("/config/integration").empty(); }
 
     TTestCloud mCloud{TTestInstallation::Get().Server()};
     TTestCloudAccount mAccount = TestAccount();
@@ -74,8 +66,8 @@ TEST_P(CommandLineSignInTest, SignsInAtOnceWithOneExactTokenRequest) {
                QString::fromLatin1(GetParam().second) + mAccount.Password});
 
     // Signed in: the recognition list is asked for, which only a signed-in tool does.
-    ASSERT_TRUE(WaitFor([this] { return !Requests("/config/integration").empty(); }));
-    const std::vector<TTestCloudRequest> tokens = Requests("/signin/api/token");
+    ASSERT_TRUE(WaitFor([this] { return !mCloud.Requests("/config/integration").empty(); }));
+    const std::vector<TTestCloudRequest> tokens = mCloud.Requests("/signin/api/token");
     ASSERT_EQ(tokens.size(), 1u);
     EXPECT_EQ(tokens[0].Method, QStringLiteral("POST"));
     EXPECT_EQ(tokens[0].Header("Authorization"), BasicAuthorization(mAccount));
@@ -118,7 +110,7 @@ TEST_F(ToolLifetimeTest, NoPasswordArgumentIsReadableOnceMainHasBegun) {
     ASSERT_TRUE(SignedIn());
     EXPECT_GT(readsAfterMainBegan, 0);
     // The first password signed in: it was kept in memory.
-    EXPECT_EQ(Requests("/signin/api/token").at(0).Header("Authorization"), BasicAuthorization(mAccount));
+    EXPECT_EQ(mCloud.Requests("/signin/api/token").at(0).Header("Authorization"), BasicAuthorization(mAccount));
 }
 
 TEST_F(ToolLifetimeTest, TerminationEndsLikeClosingTheWindow) {

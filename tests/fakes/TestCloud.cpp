@@ -1,8 +1,10 @@
 #include "TestCloud.h"
 
+#include "DemoDatasource.h"
 #include "Unit_InstallationSettings.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -105,6 +107,8 @@ struct TTestCloud::TState {
     int TokenDelayMs = 0;
     std::vector<QByteArray> Recognitions;
     QHash<QString, QByteArray> Progress;
+    // The integration back-end's settings by controller text.
+    QHash<QString, QByteArray> CrmSettings;
     int FailuresToCome = 0;
     // Issued security tokens: the account's index and the token's end.
     struct TIssuedToken {
@@ -163,16 +167,28 @@ struct TTestCloud::TState {
         return JsonReply(401, {{QStringLiteral("Exception"), QStringLiteral("Invalid user name or password")}});
     }
 
-    // The configuration API takes a valid bearer token of the user and tenant the query names; an error reply
-    // otherwise.
-    std::optional<TTestCloudReply> RefusedConfigurationRequest(const TTestCloudRequest& aRequest) const {
+    // The account of a valid bearer token that the sign-in API issued.
+    std::optional<std::size_t> BearerAccount(const TTestCloudRequest& aRequest) const {
         const QString authorization = aRequest.Header(QStringLiteral("Authorization"));
         const auto token = Tokens.constFind(authorization.mid(7));
         if (!authorization.startsWith(QStringLiteral("Bearer ")) || token == Tokens.constEnd() ||
             token->Expires < QDateTime::currentDateTimeUtc())
-            return JsonReply(
-                401, {{QStringLiteral("Message"), QStringLiteral("Authorization has been denied for this request.")}});
-        const TTestCloudAccount& account = Accounts[token->Account];
+            return std::nullopt;
+        return token->Account;
+    }
+
+    static TTestCloudReply Unauthorized() {
+        return JsonReply(
+            401, {{QStringLiteral("Message"), QStringLiteral("Authorization has been denied for this request.")}});
+    }
+
+    // The configuration API takes a valid bearer token of the user and tenant the query names; an error reply
+    // otherwise.
+    std::optional<TTestCloudReply> RefusedConfigurationRequest(const TTestCloudRequest& aRequest) const {
+        const std::optional<std::size_t> accountIndex = BearerAccount(aRequest);
+        if (!accountIndex)
+            return Unauthorized();
+        const TTestCloudAccount& account = Accounts[*accountIndex];
         QString userGuid;
         QString tenantGuid;
         if (aRequest.Method == QStringLiteral("POST") || aRequest.Method == QStringLiteral("PUT")) {
@@ -307,6 +323,31 @@ struct TTestCloud::TState {
         return IntegrationList(false);
     }
 
+    // A test read ("datasourcedata") or an info request ("datasourceinfo") of the demo source.
+    TTestCloudReply DatasourceRequest(const TTestCloudRequest& aRequest) const {
+        if (const auto refused = RefusedConfigurationRequest(aRequest))
+            return *refused;
+        const QJsonObject body = QJsonDocument::fromJson(aRequest.Body).object();
+        if (aRequest.Path.endsWith(QStringLiteral("/datasourceinfo")))
+            return JsonReply(200, {{QStringLiteral("Result"), DemoDatasourceInfo()}});
+        return JsonReply(200, DemoDatasourceData(body.value(QStringLiteral("DatasourceSettings")).toObject(),
+                                                 body.value(QStringLiteral("ReturnSize")).toInteger()));
+    }
+
+    // The integration back-end: a POST keeps the settings of its controller text, a GET gives them back ({} before
+    // the first POST).
+    TTestCloudReply CrmRequest(const TTestCloudRequest& aRequest) {
+        if (!BearerAccount(aRequest))
+            return Unauthorized();
+        const QString controller = aRequest.Path.mid(QStringLiteral("/crm/").size()) +
+                                   (aRequest.Query.isEmpty() ? QString() : u'?' + aRequest.Query);
+        if (aRequest.Method == QStringLiteral("POST"))
+            CrmSettings.insert(controller, aRequest.Body);
+        TTestCloudReply reply;
+        reply.Body = CrmSettings.value(controller, QByteArrayLiteral("{}"));
+        return reply;
+    }
+
     void Handle(const httplib::Request& aRequest, httplib::Response& aResponse) {
         TTestCloudRequest request;
         request.Method = QString::fromStdString(aRequest.method);
@@ -347,6 +388,13 @@ struct TTestCloud::TState {
                 reply = ConfigurationRequest(request);
             } else if (request.Method == QStringLiteral("GET") && request.Path == QStringLiteral("/progress")) {
                 reply = ProgressReply(request);
+            } else if (request.Method == QStringLiteral("POST") &&
+                       (request.Path.endsWith(QStringLiteral("/config/datasourcedata")) ||
+                        request.Path.endsWith(QStringLiteral("/config/datasourceinfo")))) {
+                reply = DatasourceRequest(request);
+            } else if ((request.Method == QStringLiteral("GET") || request.Method == QStringLiteral("POST")) &&
+                       request.Path.startsWith(QStringLiteral("/crm/"))) {
+                reply = CrmRequest(request);
             }
             Changed.notify_all();
             // A delay ends early when the server stops, so no test waits for a reply nobody reads.
@@ -418,6 +466,10 @@ QString TTestCloud::SignInApi() const {
     return Url(QStringLiteral("/signin/api/"));
 }
 
+QString TTestCloud::CrmApi() const {
+    return Url(QStringLiteral("/crm/"));
+}
+
 void TTestCloud::AddAccount(const TTestCloudAccount& aAccount) {
     const std::lock_guard<std::mutex> lock(mState->Lock);
     mState->Accounts.push_back(aAccount);
@@ -466,6 +518,14 @@ void TTestCloud::AddReply(const TTestCloudReply& aReply) {
 std::vector<TTestCloudRequest> TTestCloud::Requests() const {
     const std::lock_guard<std::mutex> lock(mState->Lock);
     return mState->Received;
+}
+
+std::vector<TTestCloudRequest> TTestCloud::Requests(const QString& aPath) const {
+    std::vector<TTestCloudRequest> matching;
+    for (const TTestCloudRequest& request : Requests())
+        if (request.Path == aPath)
+            matching.push_back(request);
+    return matching;
 }
 
 std::vector<QByteArray> TTestCloud::BulkLogBatches() const {
@@ -548,8 +608,13 @@ std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QSt
 }
 
 void WriteToolSettings(const QString& aBasePath, const QString& aOutPath, const QByteArray& aTrustedPem,
-                       const QString& aSignInApi, const QByteArray& aCodeSigningPem) {
+                       const QString& aSignInApi, const QByteArray& aCodeSigningPem, const QString& aCrmApi) {
     const QString folder = QFileInfo(aOutPath).absolutePath();
+    const QString services = folder + QStringLiteral("/services");
+    // A table of this user's own: the system's default is root's.
+    if (!QDir().mkpath(services) ||
+        !QFile::setPermissions(services, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        throw std::runtime_error("test cloud: the service table cannot be made");
     const QString bundlePath = folder + QStringLiteral("/trusted-ca-bundle.pem");
     WriteTestFile(bundlePath, aTrustedPem);
     const QSettings base(aBasePath, QSettings::IniFormat);
@@ -564,6 +629,9 @@ void WriteToolSettings(const QString& aBasePath, const QString& aOutPath, const 
         settings.setValue(QStringLiteral("CodeSigning/TrustedCaBundle"), codeSigningPath);
     }
     settings.setValue(QStringLiteral("Cloud/SignInApi"), aSignInApi);
+    if (!aCrmApi.isEmpty())
+        settings.setValue(QStringLiteral("Cloud/CrmApi"), aCrmApi);
+    settings.setValue(QStringLiteral("Services/TableDirectory"), services);
     settings.sync();
     if (settings.status() != QSettings::NoError)
         throw std::runtime_error("test cloud: the tool's settings file cannot be written");

@@ -59,8 +59,11 @@ enum class TTestCloudTokenMode {
 // lists the recognitions set here, POST creates one with a new id, PUT changes the members its update kind names,
 // DELETE removes one; each answers with the list) and GET "checkscheduler", all with the user's and tenant's guids
 // and a token the sign-in API issued; and the progress address GET "/progress?integrationguid=ID" without
-// authentication, which every listed recognition carries as its "ProgressUrl" unless it brings its own. Anything else
-// answers 404 "no reply scripted".
+// authentication, which every listed recognition carries as its "ProgressUrl" unless it brings its own; the test reads
+// and info requests of a demo source, POST ".../config/datasourcedata" and ".../config/datasourceinfo", under the same
+// authentication as the configuration API; and the integration back-end under CrmApi(), which takes a valid token
+// and keeps what a POST sends under its controller text for the GETs that follow. Anything else answers 404 "no reply
+// scripted".
 class TTestCloud {
 public:
     explicit TTestCloud(const TTestIdentity& aServerIdentity);
@@ -90,8 +93,12 @@ public:
     void FailNextRequests(int aCount);
     // The address of the sign-in API, ending in "signin/api/".
     QString SignInApi() const;
+    // The address of the integration back-end, ending in "crm/".
+    QString CrmApi() const;
 
     std::vector<TTestCloudRequest> Requests() const;
+    // Those whose path is aPath.
+    std::vector<TTestCloudRequest> Requests(const QString& aPath) const;
     // The bodies of the log batches received, in order.
     std::vector<QByteArray> BulkLogBatches() const;
     // True when at least aCount requests have arrived within aTimeoutMs.
@@ -109,8 +116,11 @@ std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QSt
 // Writes the tool a settings file at aOutPath: the entries of the settings file aBasePath, with the sign-in API at
 // aSignInApi and trusting exactly the certificates of aTrustedPem for HTTPS peers, which goes into a bundle file
 // beside it; likewise for code signatures when aCodeSigningPem is given, else the base's code-signing bundle stays.
+// The service table is the folder "services" beside it, which this user can write; the integration back-end is at
+// aCrmApi when that is given.
 void WriteToolSettings(const QString& aBasePath, const QString& aOutPath, const QByteArray& aTrustedPem,
-                       const QString& aSignInApi, const QByteArray& aCodeSigningPem = QByteArray());
+                       const QString& aSignInApi, const QByteArray& aCodeSigningPem = QByteArray(),
+                       const QString& aCrmApi = QString());
 // The certificates that the settings file aPath trusts for HTTPS peers; empty when there are none to read.
 QByteArray TrustedBundleOf(const QString& aSettingsPath);
 // The certificates that the settings file aPath trusts for code signatures; empty when there are none to read.

@@ -1,7 +1,7 @@
 // The test cloud as a program of its own, so that a person can try the tool without a cloud account: it serves
-// the sign-in API, the recognition list, the progress address and the log service on 127.0.0.1 with one demo
-// account and a few demo recognitions, writes the tool a settings file that points at it, and runs until it is
-// interrupted.
+// the sign-in API, the recognition list, the progress address, the log service, the demo source's test reads and the
+// integration back-end on 127.0.0.1 with one demo account and a few demo recognitions, writes the tool a settings file
+// that points at it, and runs until it is interrupted.
 
 #include "TestCloud.h"
 #include "TestPki.h"
@@ -73,7 +73,7 @@ int main(int aArgc, char** aArgv) {
         cloud.SetRecognitions(DemoRecognitions(QSysInfo::machineHostName(), ThisUser()));
         WriteToolSettings(parser.value(settingsFrom), parser.value(settingsOut),
                           TrustedBundleOf(parser.value(settingsFrom)) + ca.Identity().CertificatePem(),
-                          cloud.SignInApi());
+                          cloud.SignInApi(), QByteArray(), cloud.CrmApi());
 
         std::printf("Test cloud:  %s\nUser name:   %s\nPassword:    %s\n", qPrintable(cloud.SignInApi()),
                     qPrintable(account.Username), qPrintable(account.Password));

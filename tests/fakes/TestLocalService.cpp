@@ -110,7 +110,7 @@ public:
         mKeepAlive.start(cKeepAliveInterval);
     }
 
-    void Start() { TPipeClient::WriteData(mWriteTo, cAuthMeMessage); }
+    void Start() { Write(cAuthMeMessage); }
 
     // One line of standard input; the answer to print.
     QString Instruction(const QByteArray& aLine) {
@@ -145,7 +145,7 @@ private:
                          {QStringLiteral("ProcessId"), static_cast<qint64>(aProcessId)}};
         if (mEcho) {
             Record(line);
-            TPipeClient::WriteData(mWriteTo, aMessage);
+            Write(aMessage);
             return;
         }
         // Only the extra pass command comes unprotected: the service knows no pass before it.
@@ -284,7 +284,7 @@ private:
         const QString text = aEvent.IsObject() ? JsonObjectToText(aEvent) : aEvent.Text();
         bool written = false;
         if (ReadJsonBoolean(aInstruction, QStringLiteral("Plain"), false)) {
-            written = TPipeClient::WriteData(mWriteTo, text);
+            written = Write(text);
         } else if (aInstruction.Find(QStringLiteral("Pass")) != nullptr) {
             const QString pass = ReadJsonString(aInstruction, QStringLiteral("Pass"), QString());
             written = SendProtected(text, QByteArray(reinterpret_cast<const char*>(pass.utf16()), pass.size() * 2));
@@ -297,7 +297,16 @@ private:
     bool SendEvent(const TJsonValue& aMessage) { return SendProtected(JsonObjectToText(aMessage), mExtraPass); }
 
     bool SendProtected(const QString& aText, const QByteArray& aPass) {
-        return TPipeClient::WriteData(mWriteTo, ProtectStringWithEntropy(aText, CRYPTPROTECT_LOCAL_MACHINE, aPass));
+        return Write(ProtectStringWithEntropy(aText, CRYPTPROTECT_LOCAL_MACHINE, aPass));
+    }
+
+    // A message the tool did not take is said on standard error, for whoever runs the service by hand.
+    bool Write(const QString& aMessage) {
+        const bool written = TPipeClient::WriteData(mWriteTo, aMessage);
+        if (!written)
+            std::fputs("qrv_test_local_service: the tool's pipe did not take a message (is the tool running?)\n",
+                       stderr);
+        return written;
     }
 
     QString mServe;

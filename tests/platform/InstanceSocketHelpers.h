@@ -38,8 +38,8 @@ inline bool IsSocketBound(const QString& aPath) {
 }
 
 // Keeps the event loop turning while waiting, so that notifiers of this process fire.
-template <class TPredicate> bool WaitFor(TPredicate aPredicate) {
-    const QDeadlineTimer deadline(10000);
+template <class TPredicate> bool WaitFor(TPredicate aPredicate, int aTimeoutMs = 10000) {
+    const QDeadlineTimer deadline(aTimeoutMs);
     while (!aPredicate() && !deadline.hasExpired()) {
         QCoreApplication::processEvents();
         QThread::msleep(5);
