@@ -13,6 +13,7 @@
 #include "Unit_QuorvaneConfiguration2014Translator.h"
 #include "Unit_Registry.h"
 #include "Unit_RegistrySettings.h"
+#include "Unit_ZARNApi.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -311,6 +312,36 @@ TEST_F(LocalServiceLinkTest, SignOutReachesTheServiceBeforeTheSignInFormShows) {
     SignOut();
     LoginForm()->removeEventFilter(&watcher);
     EXPECT_TRUE(recordedBeforeShown);
+}
+
+TEST_F(LocalServiceLinkTest, ThePoolsMessagesReachTheServiceWhichKeepsAndForgetsLocalSettings) {
+    StartService();
+    StartController();
+    SignInWithService();
+    ShowLogs();
+    const auto send = [this](const QString& aId, const QString& aSettings) {
+        const QString message = TZARNApi::SetDatasourceSettingsLocalMessage(aId, aSettings);
+        EXPECT_TRUE(mPool->SendToCrmConnector(nullptr, message));
+        return message;
+    };
+    const QString first = send(QStringLiteral("{A}"), QStringLiteral(R"({"Sheet":"One"})"));
+    send(QStringLiteral("{B}"), QStringLiteral(R"({"Sheet":"Two"})"));
+    send(QStringLiteral("{A}"), QStringLiteral(R"({"Sheet":"Three"})"));
+    // Without settings the recognition's are forgotten.
+    send(QStringLiteral("{B}"), QString());
+    ASSERT_TRUE(Until([] {
+        return LogLines().filter(QStringLiteral(R"([PIPE RX] {"Event":"LocalDatasourceSettings")")).size() == 4;
+    }));
+    EXPECT_EQ(WaitForCommands(QStringLiteral("SetDatasourceSettingsLocal"), 4).first().value("Decoded").toString(),
+              first);
+    const QString kept = QStringLiteral(R"({"IntegrationGuid":"%1","DatasourceSettings":"********"})");
+    EXPECT_EQ(LogLines().filter(QStringLiteral(R"([PIPE RX] {"Event":"LocalDatasourceSettings")")),
+              (QStringList{R"([PIPE RX] {"Event":"LocalDatasourceSettings","Result":[)" + kept.arg("{A}") + "]}",
+                           R"([PIPE RX] {"Event":"LocalDatasourceSettings","Result":[)" + kept.arg("{A}") + ',' +
+                               kept.arg("{B}") + "]}",
+                           R"([PIPE RX] {"Event":"LocalDatasourceSettings","Result":[)" + kept.arg("{A}") + ',' +
+                               kept.arg("{B}") + "]}",
+                           R"([PIPE RX] {"Event":"LocalDatasourceSettings","Result":[)" + kept.arg("{A}") + "]}"}));
 }
 
 struct TRefusedServiceCase {
