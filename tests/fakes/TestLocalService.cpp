@@ -50,6 +50,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -377,7 +378,9 @@ int main(int aArgc, char** aArgv) {
     parser.addHelpOption();
     parser.process(application);
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sSignalSockets) != 0)
+    // Ends with whoever started it: a test that ended badly leaves no service behind to hold the test's output.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sSignalSockets) != 0 ||
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0)
         return 1;
     QSocketNotifier signalNotifier(sSignalSockets[1], QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &application, &QCoreApplication::quit);
