@@ -1,15 +1,9 @@
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
 
-#include "Unit_ProgramFolder.h"
 #include "Unit_Quorvane2014CommunicationJson.h"
-#include "Unit_Shell.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHideEvent>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 
 #include <optional>
 
@@ -23,23 +17,6 @@ QString ReplaceFirstApplication(const QString& aText, const QString& aHeader) {
 }
 
 namespace {
-
-QPixmap DrawHelpIcon() {
-    QPixmap icon(16, 16);
-    icon.fill(Qt::transparent);
-    QPainter painter(&icon);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x1E, 0x6F, 0xD0));
-    painter.drawEllipse(QRectF(0.5, 0.5, 15, 15));
-    QFont font(QStringLiteral("Segoe UI"));
-    font.setPixelSize(12);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("?"));
-    return icon;
-}
 
 struct TPreview {
     TQuorvane2014CommunicationReplicatorDatasourceFieldRecordArray Fields;
@@ -82,18 +59,14 @@ TWizardStepDataSourceSettingsFrame::TWizardStepDataSourceSettingsFrame(QWidget* 
                                                                        const QString& aDatasourceIdentifier,
                                                                        const QString& aDatasourceHeader)
     : TWizardStepFrame(aOwner), mDatasourceIdentifier(aDatasourceIdentifier), mDatasourceHeader(aDatasourceHeader),
-      mLabelState(new QLabel(this)),
-      mImageHelpPdf(MakeImage(this, QStringLiteral("Image_HelpPdf"), DrawHelpIcon(), QRect(104, 21, 16, 16))) {
+      mLabelState(new QLabel(this)), mImageHelpPdf(new THelpPdfImage(this, 104, 21)) {
     mLabelState->setObjectName(QStringLiteral("Label_State"));
     // Fail reasons come from the cloud and the local service: never read as markup.
     mLabelState->setTextFormat(Qt::PlainText);
     mLabelState->setWordWrap(true);
     mLabelState->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     mLabelState->setGeometry(12, 440, 725, 55);
-    mImageHelpPdf->setCursor(Qt::PointingHandCursor);
     mImageHelpPdf->setToolTip(QStringLiteral("Open CRM help"));
-    mImageHelpPdf->installEventFilter(this);
-    mImageHelpPdf->hide();
     SetStateText(QString(), false);
 }
 
@@ -169,10 +142,8 @@ bool TWizardStepDataSourceSettingsFrame::FinishConfiguration() {
 
 void TWizardStepDataSourceSettingsFrame::Initialize() {
     TWizardStepFrame::Initialize();
-    mHelpPdf = FireGetApplicationDatasourceHelpPdfEvent();
-    if (mHelpPdf.isEmpty())
-        mHelpPdf = GetDefaultHelpPdf();
-    mImageHelpPdf->setVisible(!mHelpPdf.isEmpty());
+    const QString helpPdf = FireGetApplicationDatasourceHelpPdfEvent();
+    mImageHelpPdf->SetHelpPdf(helpPdf.isEmpty() ? GetDefaultHelpPdf() : helpPdf);
 }
 
 void TWizardStepDataSourceSettingsFrame::SecondTick() {
@@ -240,21 +211,4 @@ void TWizardStepDataSourceSettingsFrame::hideEvent(QHideEvent* aEvent) {
     SetAsyncRequestIdentifier(QString());
     mState = eDataSourceSettingsFrameStateIdle;
     SetStateText(QString(), false);
-}
-
-bool TWizardStepDataSourceSettingsFrame::eventFilter(QObject* aWatched, QEvent* aEvent) {
-    if (aWatched == mImageHelpPdf && aEvent->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(aEvent)->button() == Qt::LeftButton) {
-        Image_HelpPdfClick();
-        return true;
-    }
-    return TWizardStepFrame::eventFilter(aWatched, aEvent);
-}
-
-void TWizardStepDataSourceSettingsFrame::Image_HelpPdfClick() {
-    const QString path = QDir(ProgramFolder()).filePath(QStringLiteral("applications/") + mHelpPdf);
-    if (!QFileInfo(path).isFile())
-        return;
-    qint64 processId = 0;
-    ShellOpen(path, QString(), QString(), processId);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Unit_HelpPdfImage.h"
 #include "Unit_WizardStepFrame.h"
 
 #include <QStringList>
@@ -85,7 +86,6 @@ protected:
     // A page left while it waits forgets the request: its answer can no longer reach it, and Next on the page
     // must start a new one.
     void hideEvent(QHideEvent* aEvent) override;
-    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
     const QString mDatasourceIdentifier;
     const QString mDatasourceHeader;
@@ -95,16 +95,14 @@ protected:
 
 private:
     void ShowError(const QString& aText);
-    void Image_HelpPdfClick();
 
     QString mStateLabel;
     // -1: the state text is static; 0 to 4: the dots shown behind it.
     int mStateLabelDots = -1;
     TQuorvane2014CommunicationReplicatorDatasourceFieldRecordArray mPreviewFields;
     TStringArrayArray mPreviewRows;
-    QString mHelpPdf;
     TNotifyEvent mDatasourceClearEvent;
 
     QLabel* mLabelState;
-    QLabel* mImageHelpPdf;
+    THelpPdfImage* mImageHelpPdf;
 };

@@ -1,0 +1,60 @@
+#include "Unit_HelpPdfImage.h"
+
+#include "Unit_ProgramFolder.h"
+#include "Unit_Shell.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPainter>
+
+QString ApplicationsFolder() {
+    return ProgramFolder() + QStringLiteral("/applications");
+}
+
+namespace {
+
+QPixmap DrawHelpIcon() {
+    QPixmap icon(16, 16);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x1E, 0x6F, 0xD0));
+    painter.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPixelSize(12);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("?"));
+    return icon;
+}
+
+} // namespace
+
+THelpPdfImage::THelpPdfImage(QWidget* aParent, int aLeft, int aTop, const QString& aApplicationsFolder)
+    : QLabel(aParent), mApplicationsFolder(aApplicationsFolder) {
+    setObjectName(QStringLiteral("Image_HelpPdf"));
+    setPixmap(DrawHelpIcon());
+    setGeometry(aLeft, aTop, 16, 16);
+    setCursor(Qt::PointingHandCursor);
+    hide();
+}
+
+void THelpPdfImage::SetHelpPdf(const QString& aFileName) {
+    mHelpPdf = aFileName;
+    setVisible(!mHelpPdf.isEmpty());
+}
+
+void THelpPdfImage::mouseReleaseEvent(QMouseEvent* aEvent) {
+    QLabel::mouseReleaseEvent(aEvent);
+    if (aEvent->button() != Qt::LeftButton || mHelpPdf.isEmpty())
+        return;
+    const QString path = QDir(mApplicationsFolder).filePath(mHelpPdf);
+    if (!QFileInfo(path).isFile())
+        return;
+    // The opener lets the user pick a viewer when none is set for PDFs.
+    qint64 processId = 0;
+    ShellOpen(path, QString(), QString(), processId);
+}
