@@ -85,14 +85,24 @@ void TWizardStepApplicationFrame::ApplyStaticLanguage() {
     mButtonCustomApplication->setDescription(
         FireTranslateEvent(QStringLiteral("Configure recognition and scripts manually")));
     mEditSearch->setPlaceholderText(FireTranslateEvent(QStringLiteral("Search")));
+    PlaceControls();
 }
 
 void TWizardStepApplicationFrame::AdjustLayout() {
     TWizardStepFrame::AdjustLayout();
-    // The list keeps its margins on every side, the button its margins left, right and below.
-    mListViewApplications->resize(width() - 24, height() - 52 - 109);
-    mButtonCustomApplication->setGeometry(12, height() - 45 - 58, width() - 24, 58);
+    PlaceControls();
     mListViewApplications->sortItems();
+}
+
+void TWizardStepApplicationFrame::PlaceControls() {
+    // A header too long to leave the search box beside it puts the box below it, and the list below the box.
+    constexpr int searchLeft = 584;
+    const bool beside = mLabelHeader->x() + GetHeaderWidth() + 8 <= searchLeft;
+    mEditSearch->move(searchLeft, beside ? 25 : mLabelHeader->geometry().bottom() + 5);
+    const int listTop = beside ? 52 : mEditSearch->geometry().bottom() + 7;
+    // The list keeps its margins on every side, the button its margins left, right and below.
+    mListViewApplications->setGeometry(12, listTop, width() - 24, height() - listTop - 109);
+    mButtonCustomApplication->setGeometry(12, height() - 45 - 58, width() - 24, 58);
 }
 
 void TWizardStepApplicationFrame::Initialize() {

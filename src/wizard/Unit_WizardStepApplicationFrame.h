@@ -32,6 +32,7 @@ protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
+    void PlaceControls();
     void ApplyFilter();
     void Choose(const QString& aApplication);
 

@@ -10,7 +10,10 @@
 #include "Unit_QuorvaneConfiguration2014SynchronizationInfoForm.h"
 #include "Unit_QuorvaneConfiguration2014Translator.h"
 #include "Unit_SystemHelpers.h"
+#include "Unit_WizardStepApplicationDataSourceFrame.h"
+#include "Unit_WizardStepApplicationFrame.h"
 #include "Unit_WizardStepDataSourceOptionsFrame.h"
+#include "Unit_WizardStepDataSourceTypeFrame.h"
 #include "Unit_WizardStepSummaryFrame.h"
 
 #include <QAbstractButton>
@@ -512,6 +515,32 @@ TEST_P(TextsFitTest, RecognitionWizardOptionsAndSummary) {
         {Script(QStringLiteral("Find"), eQuorvane2014CommunicationReplicatorScriptTypeFindApplication, true),
          Script(QStringLiteral("Open"), eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage, true)});
     ExpectFits(summary, Shot(QStringLiteral("wizard-summary")));
+}
+
+// The recognition wizard's application, preset data-source and data-source type pages.
+TEST_P(TextsFitTest, RecognitionWizardPresetAndTypePages) {
+    TWizardStepApplicationFrame application(nullptr, mProgramFolder.path());
+    application.SetOnTranslate(Translation());
+    application.Initialize();
+    ExpectFits(application, Shot(QStringLiteral("wizard-application")));
+
+    TWizardStepApplicationDataSourceFrame datasources(nullptr, mProgramFolder.path());
+    datasources.SetOnTranslate(Translation());
+    datasources.SetOnGetApplicationDatasourceCount([](QObject*) { return 2; });
+    datasources.SetOnGetApplicationDatasourceId(
+        [](QObject*, int aIndex) { return aIndex == 0 ? QStringLiteral("Online") : QStringLiteral("Export file"); });
+    datasources.SetOnGetApplicationDatasourceHelpPdf([](QObject*) { return QStringLiteral("Help.pdf"); });
+    datasources.Initialize();
+    ExpectFits(datasources, Shot(QStringLiteral("wizard-preset-datasources")));
+
+    TWizardStepDataSourceTypeFrame type(nullptr);
+    type.SetOnTranslate(Translation());
+    type.SetOnGetDatasourceTypeCount([](QObject*) { return 2; });
+    type.SetOnGetDatasourceTypeIdentifier([](QObject*, int aIndex) { return QString::number(aIndex); });
+    type.SetOnGetDatasourceTypeHeader([](QObject*, const QString& aId) { return QStringLiteral("Kind ") + aId; });
+    type.SetOnGetDatasourceTypeBaseMethod([](QObject*, const QString& aId) { return aId == u"0"; });
+    type.Initialize();
+    ExpectFits(type, Shot(QStringLiteral("wizard-type")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextsFitTest, testing::ValuesIn(cLanguages),

@@ -97,6 +97,15 @@ TEST_F(ApplicationFrameTest, ListsThePresetsWithTheirIconsAndTexts) {
     mPage->resize(900, 600);
     EXPECT_EQ(List()->geometry(), QRect(12, 52, 876, 439));
     EXPECT_EQ(custom->geometry(), QRect(12, 497, 876, 58));
+
+    // A header that reaches the search box moves the box below it, and the list below the box.
+    mPage->SetOnTranslate([](QObject*, const QString& aText) { return aText + aText; });
+    mPage->ApplyStaticLanguage();
+    const QRect header = mPage->findChild<QLabel*>(QStringLiteral("Label_Header"))->geometry();
+    EXPECT_GT(Search()->y(), header.bottom());
+    EXPECT_EQ(Search()->x(), 584);
+    EXPECT_GT(List()->y(), Search()->geometry().bottom());
+    EXPECT_EQ(List()->geometry().bottom(), 490);
 }
 
 TEST_F(ApplicationFrameTest, SearchFiltersByPartOfTheNameIgnoringCase) {
