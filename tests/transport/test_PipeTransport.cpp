@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -418,9 +419,17 @@ TEST_F(PipeTransport, CheckedSendTakesTheProcessImageOnceAndThenUsesTheCache) {
     ASSERT_TRUE(QFile::rename(program + ".p7s", moved + ".p7s"));
     ASSERT_EQ(ProcessImagePath(service.ProcessId()), moved);
     EXPECT_EQ(pipes.PostMessageCheckCertCompany(pipe, "second"), "Pipe error: FileName was not codesigned");
-    // ...until the cache is emptied.
+    // ...until the cache is emptied. The refused send left the service an empty connection, after which its pipe
+    // server starts anew; a send in that moment finds no server and is tried again.
     pipes.ClearProcessServicePaths();
-    EXPECT_EQ(pipes.PostMessageCheckCertCompany(pipe, "third"), "");
+    QString third;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        third = pipes.PostMessageCheckCertCompany(pipe, "third");
+        if (third != QStringLiteral("Bytes sent failed") && !third.startsWith(QStringLiteral("Pipe error: Unable to open")))
+            break;
+        QThread::msleep(100);
+    }
+    EXPECT_EQ(third, "");
 
     const QList<QJsonObject> lines = WaitForRecorded(record, 2);
     ASSERT_EQ(lines.size(), 2);
