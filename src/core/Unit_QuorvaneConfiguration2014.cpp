@@ -36,7 +36,10 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 using namespace QuorvaneConfiguration2014Private;
 
@@ -60,74 +63,128 @@ private:
     std::function<void(int)> mWindowProc;
 };
 
-// The program's configuration window behind the controller's view of it.
+// The program's configuration window behind the controller's view of it. The window is made once the first window
+// has been shown and painted, or before when the controller asks it something; what it was told until then it is
+// told then, in the same order.
 class TConfigurationFormAdapter : public IQuorvaneConfiguration2014ConfigurationForm {
 public:
-    TConfigurationFormAdapter() : mForm(std::make_unique<TQuorvaneConfiguration2014ConfigurationForm>()) {}
+    TConfigurationFormAdapter() {
+        QTimer::singleShot(cMakeDelayMs, &mTimerContext, [this] { Make(); });
+    }
 
     void SetEvents(const TQuorvaneConfiguration2014ConfigurationFormEvents& aEvents) override {
-        mForm->SetOnSelvorReset(aEvents.OnSelvorReset);
-        mForm->SetOnGetCurrentLanguageId(aEvents.OnGetCurrentLanguageId);
-        mForm->SetOnGetDatasourceSummary(aEvents.OnGetDatasourceSummary);
-        mForm->SetOnGetSelvorState(aEvents.OnGetSelvorState);
-        mForm->SetOnGetSelvorTimeDifference(aEvents.OnGetSelvorTimeDifference);
-        mForm->SetOnGetReplicatorCount(aEvents.OnGetReplicatorCount);
-        mForm->SetOnGetReplicatorId(aEvents.OnGetReplicatorId);
-        mForm->SetOnGetReplicatorInfoRecord(aEvents.OnGetReplicatorInfoRecord);
-        mForm->SetOnGetSigninResultBetaVersions(aEvents.OnGetSigninResultBetaVersions);
-        mForm->SetOnGetSigninResultCurrentVersion(aEvents.OnGetSigninResultCurrentVersion);
-        mForm->SetOnGetSigninResultCurrentVersionUpdateLink(aEvents.OnGetSigninResultCurrentVersionUpdateLink);
-        mForm->SetOnGetSigninResultEmail(aEvents.OnGetSigninResultEmail);
-        mForm->SetOnGetSigninResultTenantName(aEvents.OnGetSigninResultTenantName);
-        mForm->SetOnGetSigninResultUserName(aEvents.OnGetSigninResultUserName);
-        mForm->SetOnOpenLocationInfoForm(aEvents.OnOpenLocationInfoForm);
-        mForm->SetOnOpenReplicatorNameForm(aEvents.OnOpenReplicatorNameForm);
-        mForm->SetOnOpenSynchronizationInfoForm(aEvents.OnOpenSynchronizationInfoForm);
-        mForm->SetOnOpenWizardFormRecognition(aEvents.OnOpenWizardFormRecognition);
-        mForm->SetOnReplicatorDelete(aEvents.OnReplicatorDelete);
-        mForm->SetOnReplicatorEnable(aEvents.OnReplicatorEnable);
-        mForm->SetOnReplicatorSynchronize(aEvents.OnReplicatorSynchronize);
-        mForm->SetOnScriptEnable(aEvents.OnScriptEnable);
-        mForm->SetOnSetCurrentLanguageId(aEvents.OnSetCurrentLanguageId);
-        mForm->SetOnSetReplicatorInfoRecord(aEvents.OnSetReplicatorInfoRecord);
-        mForm->SetOnTranslate(aEvents.OnTranslate);
-        mForm->SetOnGetZARNState(aEvents.OnGetZARNState);
-        mForm->SetOnGetZARNSignedInAs(aEvents.OnGetZARNSignedInAs);
-        mForm->SetOnGetIntegrationState(aEvents.OnGetIntegrationState);
+        Tell([this, aEvents] {
+            mForm->SetOnSelvorReset(aEvents.OnSelvorReset);
+            mForm->SetOnGetCurrentLanguageId(aEvents.OnGetCurrentLanguageId);
+            mForm->SetOnGetDatasourceSummary(aEvents.OnGetDatasourceSummary);
+            mForm->SetOnGetSelvorState(aEvents.OnGetSelvorState);
+            mForm->SetOnGetSelvorTimeDifference(aEvents.OnGetSelvorTimeDifference);
+            mForm->SetOnGetReplicatorCount(aEvents.OnGetReplicatorCount);
+            mForm->SetOnGetReplicatorId(aEvents.OnGetReplicatorId);
+            mForm->SetOnGetReplicatorInfoRecord(aEvents.OnGetReplicatorInfoRecord);
+            mForm->SetOnGetSigninResultBetaVersions(aEvents.OnGetSigninResultBetaVersions);
+            mForm->SetOnGetSigninResultCurrentVersion(aEvents.OnGetSigninResultCurrentVersion);
+            mForm->SetOnGetSigninResultCurrentVersionUpdateLink(aEvents.OnGetSigninResultCurrentVersionUpdateLink);
+            mForm->SetOnGetSigninResultEmail(aEvents.OnGetSigninResultEmail);
+            mForm->SetOnGetSigninResultTenantName(aEvents.OnGetSigninResultTenantName);
+            mForm->SetOnGetSigninResultUserName(aEvents.OnGetSigninResultUserName);
+            mForm->SetOnOpenLocationInfoForm(aEvents.OnOpenLocationInfoForm);
+            mForm->SetOnOpenReplicatorNameForm(aEvents.OnOpenReplicatorNameForm);
+            mForm->SetOnOpenSynchronizationInfoForm(aEvents.OnOpenSynchronizationInfoForm);
+            mForm->SetOnOpenWizardFormRecognition(aEvents.OnOpenWizardFormRecognition);
+            mForm->SetOnReplicatorDelete(aEvents.OnReplicatorDelete);
+            mForm->SetOnReplicatorEnable(aEvents.OnReplicatorEnable);
+            mForm->SetOnReplicatorSynchronize(aEvents.OnReplicatorSynchronize);
+            mForm->SetOnScriptEnable(aEvents.OnScriptEnable);
+            mForm->SetOnSetCurrentLanguageId(aEvents.OnSetCurrentLanguageId);
+            mForm->SetOnSetReplicatorInfoRecord(aEvents.OnSetReplicatorInfoRecord);
+            mForm->SetOnTranslate(aEvents.OnTranslate);
+            mForm->SetOnGetZARNState(aEvents.OnGetZARNState);
+            mForm->SetOnGetZARNSignedInAs(aEvents.OnGetZARNSignedInAs);
+            mForm->SetOnGetIntegrationState(aEvents.OnGetIntegrationState);
+        });
     }
-    void SetMessageHandler(QObject* aMessageHandler) override { mForm->SetMessageHandler(aMessageHandler); }
-    void Initialize() override { mForm->Initialize(); }
-    void SetVisible(bool aVisible) override { mForm->setVisible(aVisible); }
+    void SetMessageHandler(QObject* aMessageHandler) override {
+        Tell([this, aMessageHandler] { mForm->SetMessageHandler(aMessageHandler); });
+    }
+    void Initialize() override {
+        Tell([this] { mForm->Initialize(); });
+    }
+    void SetVisible(bool aVisible) override {
+        Tell([this, aVisible] { mForm->setVisible(aVisible); });
+    }
     void BringToFront() override {
-        mForm->setWindowState(mForm->windowState() & ~Qt::WindowMinimized);
-        mForm->show();
-        mForm->raise();
-        mForm->activateWindow();
+        Tell([this] {
+            mForm->setWindowState(mForm->windowState() & ~Qt::WindowMinimized);
+            mForm->show();
+            mForm->raise();
+            mForm->activateWindow();
+        });
     }
-    void LanguageChanged() override { mForm->LanguageChanged(); }
-    void StateSignedIn() override { mForm->StateSignedIn(); }
-    void StateSignedOut() override { mForm->StateSignedOut(); }
-    void ZARNStartGracePeriod() override { mForm->ZARNStartGracePeriod(); }
-    void SecondTick() override { mForm->SecondTick(); }
-    void RepaintOpenClient() override { mForm->RepaintOpenClient(); }
-    void RepaintReplicators() override { mForm->RepaintReplicators(); }
+    void LanguageChanged() override {
+        Tell([this] { mForm->LanguageChanged(); });
+    }
+    void StateSignedIn() override {
+        Tell([this] { mForm->StateSignedIn(); });
+    }
+    void StateSignedOut() override {
+        Tell([this] { mForm->StateSignedOut(); });
+    }
+    void ZARNStartGracePeriod() override {
+        Tell([this] { mForm->ZARNStartGracePeriod(); });
+    }
+    void SecondTick() override {
+        Tell([this] { mForm->SecondTick(); });
+    }
+    void RepaintOpenClient() override {
+        Tell([this] { mForm->RepaintOpenClient(); });
+    }
+    void RepaintReplicators() override {
+        Tell([this] { mForm->RepaintReplicators(); });
+    }
     void SelectReplicator(const QString& aReplicatorId, int aScriptIndex) override {
-        mForm->SelectReplicator(aReplicatorId, aScriptIndex);
+        Tell([this, aReplicatorId, aScriptIndex] { mForm->SelectReplicator(aReplicatorId, aScriptIndex); });
     }
-    void SelvorStateChanged() override { mForm->SelvorStateChanged(); }
+    void SelvorStateChanged() override {
+        Tell([this] { mForm->SelvorStateChanged(); });
+    }
     void ReplicatorSynchronizationMessage(const QString& aReplicatorId, const QString& aMessage) override {
-        mForm->ReplicatorSynchronizationMessage(aReplicatorId, aMessage);
+        Tell([this, aReplicatorId, aMessage] { mForm->ReplicatorSynchronizationMessage(aReplicatorId, aMessage); });
     }
-    QString SelectedReplicatorId() const override { return mForm->SelectedReplicatorId(); }
-    int SelectedScriptIndex() const override { return mForm->SelectedScriptIndex(); }
-    void ZARNStateChanged() override { mForm->ZARNStateChanged(); }
-    void ZARNMessageReceived() override { mForm->ZARNMessageReceived(); }
+    QString SelectedReplicatorId() const override { return Make().SelectedReplicatorId(); }
+    int SelectedScriptIndex() const override { return Make().SelectedScriptIndex(); }
+    void ZARNStateChanged() override {
+        Tell([this] { mForm->ZARNStateChanged(); });
+    }
+    void ZARNMessageReceived() override {
+        Tell([this] { mForm->ZARNMessageReceived(); });
+    }
     void IntegrationStateChanged(const QString& aIntegrationGuid) override {
-        mForm->IntegrationStateChanged(aIntegrationGuid);
+        Tell([this, aIntegrationGuid] { mForm->IntegrationStateChanged(aIntegrationGuid); });
     }
 
 private:
-    std::unique_ptr<TQuorvaneConfiguration2014ConfigurationForm> mForm;
+    // Long enough for the first window's first paint; the window is made earlier when it is needed earlier.
+    static constexpr int cMakeDelayMs = 100;
+
+    void Tell(std::function<void()> aCall) {
+        if (mForm)
+            aCall();
+        else
+            mToldBeforeMade.push_back(std::move(aCall));
+    }
+    TQuorvaneConfiguration2014ConfigurationForm& Make() const {
+        if (!mForm) {
+            mForm = std::make_unique<TQuorvaneConfiguration2014ConfigurationForm>();
+            for (const std::function<void()>& call : std::exchange(mToldBeforeMade, {}))
+                call();
+        }
+        return *mForm;
+    }
+
+    QObject mTimerContext;
+    mutable std::unique_ptr<TQuorvaneConfiguration2014ConfigurationForm> mForm;
+    mutable std::vector<std::function<void()>> mToldBeforeMade;
 };
 
 } // namespace
