@@ -56,14 +56,17 @@ struct TKvnetHandles::TTrust {
     // would without this store), or no bundle is set.
     X509_STORE* Store = nullptr;
     CURLSH* Share = nullptr;
-    std::array<std::mutex, CURL_LOCK_DATA_LAST> Locks;
+    // Taken by libcurl through the share, also on a trust that is otherwise never changed.
+    mutable std::array<std::mutex, CURL_LOCK_DATA_LAST> Locks;
 
     TTrust(std::string aBundle, std::optional<TFileVersion> aVersion);
     ~TTrust();
     TTrust(const TTrust&) = delete;
     TTrust& operator=(const TTrust&) = delete;
 
-    std::mutex& Lock(curl_lock_data aData) { return Locks[aData >= 0 && aData < CURL_LOCK_DATA_LAST ? aData : 0]; }
+    std::mutex& Lock(curl_lock_data aData) const {
+        return Locks[aData >= 0 && aData < CURL_LOCK_DATA_LAST ? aData : 0];
+    }
 };
 
 TKvnetHandles::TTrust::TTrust(std::string aBundle, std::optional<TFileVersion> aVersion)
@@ -84,11 +87,11 @@ TKvnetHandles::TTrust::TTrust(std::string aBundle, std::optional<TFileVersion> a
         return; // the handles then keep sessions and lookups each for themselves
     curl_share_setopt(
         Share, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data aData, curl_lock_access, void* aTrust) {
-            static_cast<TTrust*>(aTrust)->Lock(aData).lock();
+            static_cast<const TTrust*>(aTrust)->Lock(aData).lock();
         });
     curl_share_setopt(
         Share, CURLSHOPT_UNLOCKFUNC,
-        +[](CURL*, curl_lock_data aData, void* aTrust) { static_cast<TTrust*>(aTrust)->Lock(aData).unlock(); });
+        +[](CURL*, curl_lock_data aData, void* aTrust) { static_cast<const TTrust*>(aTrust)->Lock(aData).unlock(); });
     curl_share_setopt(Share, CURLSHOPT_USERDATA, this);
     // Connections stay with their handle: libcurl's shared connection cache is not safe across threads.
     curl_share_setopt(Share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
