@@ -1,6 +1,7 @@
 #include "Unit_QuorvaneConfiguration2014DatasourcePool.h"
 
-#include "Unit_WizardStepDataSourceSettingsWebConfiguratorOnlyFrame.h"
+#include "Unit_DatasourceSettingsPages.h"
+#include "Unit_WizardStepDataSourceSettingsFrame.h"
 
 #include <QCoreApplication>
 
@@ -207,8 +208,8 @@ public:
     QString Identifier() const override { return mIdentifier; }
     bool LiveSearchMethod() const override { return (mDiffers & cLiveSearch) != 0; }
     TWizardStepDataSourceSettingsFrame* CreateWizardStepFrame(QWidget* aOwner) const override {
-        if (mPage == QLatin1String(cWebConfiguratorOnlyPage))
-            return new TWizardStepDataSourceSettingsWebConfiguratorOnlyFrame(aOwner, Identifier(), Header());
+        if (TWizardStepDataSourceSettingsFrame* page = CreateDatasourceSettingsPage(mPage, aOwner, Identifier(), Header()))
+            return page;
         return new TStandInSettingsFrame(aOwner, Identifier(), Header());
     }
 

@@ -1,0 +1,32 @@
+#include "Unit_DatasourceSettingsPages.h"
+
+#include "Unit_WizardStepDataSourceSettingsWebConfiguratorOnlyFrame.h"
+
+namespace {
+
+using TCreatePage = TWizardStepDataSourceSettingsFrame* (*)(QWidget*, const QString&, const QString&);
+
+template <class TPage>
+TWizardStepDataSourceSettingsFrame* Create(QWidget* aOwner, const QString& aIdentifier, const QString& aHeader) {
+    return new TPage(aOwner, aIdentifier, aHeader);
+}
+
+struct TPageRow {
+    const char* Page;
+    TCreatePage CreatePage;
+};
+
+// The pages by the name the table of kinds gives them.
+constexpr TPageRow cPages[] = {
+    {"WebConfiguratorOnly", Create<TWizardStepDataSourceSettingsWebConfiguratorOnlyFrame>},
+};
+
+} // namespace
+
+TWizardStepDataSourceSettingsFrame* CreateDatasourceSettingsPage(const QString& aPage, QWidget* aOwner,
+                                                                 const QString& aIdentifier, const QString& aHeader) {
+    for (const TPageRow& row : cPages)
+        if (aPage == QLatin1String(row.Page))
+            return row.CreatePage(aOwner, aIdentifier, aHeader);
+    return nullptr;
+}
