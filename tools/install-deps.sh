@@ -6,7 +6,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl1-mesa-dev rapidjson-dev zlib1g-dev libssl-dev
     libcurl4-openssl-dev libcpp-httplib-dev
     libgtest-dev libgmock-dev libbenchmark-dev libphonenumber-dev
-    xvfb xauth libxcb1-dev
+    xvfb xauth libxcb1-dev libx11-dev libxtst-dev libxdo-dev openbox
 )
 missing=()
 for package in "${packages[@]}"; do
