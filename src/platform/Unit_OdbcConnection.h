@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+// The ODBC driver manager (unixODBC): the data sources and drivers it knows, and connections that never prompt.
+
+struct TOdbcDataSource {
+    QString Name;
+    // The name of its driver, as the manager describes it.
+    QString Description;
+};
+
+struct TOdbcDriver {
+    QString Name;
+    // "key=value" texts of its installation entry.
+    QStringList Attributes;
+};
+
+// The user's and the system's data sources, in the manager's order.
+QList<TOdbcDataSource> OdbcDataSources();
+QList<TOdbcDriver> OdbcDrivers();
+
+// One connection, closed with the object.
+class TOdbcConnection {
+public:
+    TOdbcConnection();
+    ~TOdbcConnection();
+    TOdbcConnection(const TOdbcConnection&) = delete;
+    TOdbcConnection& operator=(const TOdbcConnection&) = delete;
+
+    // Connects by aConnectionString without ever prompting, giving up after aLoginTimeoutSeconds where the driver
+    // supports that; false with Diagnostics() on failure.
+    bool Connect(const QString& aConnectionString, int aLoginTimeoutSeconds);
+    // The driver's and the manager's messages of the last failure, one "[SQLSTATE] message" a line.
+    QString Diagnostics() const { return mDiagnostics; }
+    // The connection handle (SQLHDBC) once connected, else nullptr.
+    void* Handle() const { return mConnected ? mConnection : nullptr; }
+
+private:
+    void* mEnvironment = nullptr;
+    void* mConnection = nullptr;
+    bool mConnected = false;
+    QString mDiagnostics;
+};
+
+// The diagnostic records of an ODBC handle of aHandleType (SQL_HANDLE_...), one "[SQLSTATE] message" a line.
+QString OdbcDiagnostics(short aHandleType, void* aHandle);
+
+// A QString's text as the manager's wide characters and back.
+std::u16string ToOdbcText(const QString& aText);
+QString FromOdbcText(const char16_t* aText, qsizetype aLength);
