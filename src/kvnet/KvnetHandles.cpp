@@ -106,10 +106,13 @@ TKvnetHandles::TTrust::~TTrust() {
 
 struct TKvnetHandles::THandle {
     CURL* Curl = nullptr;
-    // Outlives the handle's cleanup, which still uses the share.
+    CURLM* Multi = nullptr;
+    // Outlives the handles' cleanup, which still uses the share.
     std::shared_ptr<const TTrust> Trust;
 
     ~THandle() {
+        if (Multi != nullptr)
+            curl_multi_cleanup(Multi);
         if (Curl != nullptr)
             curl_easy_cleanup(Curl);
     }
@@ -211,4 +214,12 @@ TKvnetHandles::TLease::~TLease() {
 
 CURL* TKvnetHandles::TLease::Handle() const {
     return mHandle ? mHandle->Curl : nullptr;
+}
+
+CURLM* TKvnetHandles::TLease::Multi() const {
+    if (!mHandle || mHandle->Curl == nullptr)
+        return nullptr;
+    if (mHandle->Multi == nullptr)
+        mHandle->Multi = curl_multi_init();
+    return mHandle->Multi;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The companion library's libcurl handles, shared by every thread of the process: idle handles keep their
-// kept-alive connections for the next request, and all share TLS sessions, name lookups and one parsed trust store.
+// The libcurl handles of the companion library and of the program's small HTTPS client, shared by every thread of the
+// process (each of the two has its own pool): idle handles keep their kept-alive connections for the next request,
+// and all share TLS sessions, name lookups and one parsed trust store.
 // The trusted bundle's file is looked at before every request; when it changed, it is read again, and the sessions
 // and connections made under the old certificates are dropped, so nothing verified against them is used again.
 
@@ -31,6 +32,10 @@ public:
 
         // Null when no handle could be made.
         CURL* Handle() const;
+        // A multi handle of this handle's own, for a transfer that another thread may interrupt; made at the first
+        // call and kept with the handle, since the connections of its transfers stay with it. Null when it could
+        // not be made. The easy handle must be removed from it before the lease ends.
+        CURLM* Multi() const;
 
     private:
         friend class TKvnetHandles;

@@ -401,6 +401,8 @@ struct TTestCloud::TState {
             Changed.wait_for(lock, std::chrono::milliseconds(reply.DelayMs), [this] { return Stopping; });
         }
         aResponse.status = reply.Status;
+        for (const auto& [name, value] : reply.Headers)
+            aResponse.set_header(name.toStdString(), value.toStdString());
         if (!reply.Chunked) {
             aResponse.set_content(reply.Body.toStdString(), reply.ContentType.toStdString());
             return;

@@ -31,6 +31,7 @@ struct TTestCloudReply {
     int DelayMs = 0; // before the reply is sent
     QString ContentType = QStringLiteral("application/json");
     bool Chunked = false; // sent in chunks without announcing its length
+    QList<QPair<QString, QString>> Headers; // further reply headers, such as a redirect's Location
 };
 
 // A user of the test cloud's sign-in API.
