@@ -331,13 +331,13 @@ bool IsUnescapedQuote(const QString& aText, qsizetype aPos) {
 }
 
 // The end of a connection-string value that starts at aPos: a braced value ends at its single closing brace
-// ("}}" is a brace inside it), a plain one at ";"; either one also at a line break or at the quote that ends
-// the JSON text holding it.
-qsizetype ConnectionValueEnd(const QString& aText, qsizetype aPos) {
+// ("}}" is a brace inside it), a plain one at ";"; in a log line either one also at a line break or at the quote
+// that ends the JSON text holding it, while in a connection string alone (aRaw) those belong to the value.
+qsizetype ConnectionValueEnd(const QString& aText, qsizetype aPos, bool aRaw) {
     const bool braced = aPos < aText.size() && aText[aPos] == u'{';
     for (qsizetype i = braced ? aPos + 1 : aPos; i < aText.size(); ++i) {
         const QChar c = aText[i];
-        if (c == u'\r' || c == u'\n' || IsUnescapedQuote(aText, i))
+        if (!aRaw && (c == u'\r' || c == u'\n' || IsUnescapedQuote(aText, i)))
             return i;
         if (!braced && c == u';')
             return i;
@@ -361,7 +361,7 @@ bool IsKeyCharacter(QChar aChar) {
     return aChar.isLetterOrNumber() || aChar == u'_';
 }
 
-void CollectConnectionStringPasswords(const QString& aText, std::vector<TMaskSpan>& aSpans) {
+void CollectConnectionStringPasswords(const QString& aText, bool aRaw, std::vector<TMaskSpan>& aSpans) {
     qsizetype pos = 0;
     while (pos < aText.size()) {
         const QChar c = aText[pos];
@@ -382,7 +382,7 @@ void CollectConnectionStringPasswords(const QString& aText, std::vector<TMaskSpa
             continue;
         }
         valueStart = SkipSpaces(aText, valueStart + 1);
-        const qsizetype valueEnd = ConnectionValueEnd(aText, valueStart);
+        const qsizetype valueEnd = ConnectionValueEnd(aText, valueStart, aRaw);
         if (valueEnd > valueStart)
             aSpans.push_back({valueStart, valueEnd, LogMaskText});
         pos = std::max(valueEnd, valueStart);
@@ -460,7 +460,7 @@ void CollectXmlElementSecrets(const QString& aText, std::vector<TMaskSpan>& aSpa
 
 void CollectSecrets(const QString& aText, int aDepth, std::vector<TMaskSpan>& aSpans) {
     CollectJsonSecrets(aText, aDepth, aSpans);
-    CollectConnectionStringPasswords(aText, aSpans);
+    CollectConnectionStringPasswords(aText, false, aSpans);
     CollectAuthorizationCredentials(aText, aSpans);
     CollectXmlElementSecrets(aText, aSpans);
 }
@@ -470,5 +470,11 @@ void CollectSecrets(const QString& aText, int aDepth, std::vector<TMaskSpan>& aS
 QString MaskLogText(const QString& aText) {
     std::vector<TMaskSpan> spans;
     CollectSecrets(aText, 0, spans);
+    return ApplySpans(aText, spans);
+}
+
+QString MaskConnectionString(const QString& aText) {
+    std::vector<TMaskSpan> spans;
+    CollectConnectionStringPasswords(aText, true, spans);
     return ApplySpans(aText, spans);
 }

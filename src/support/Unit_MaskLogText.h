@@ -14,3 +14,7 @@ inline const QString LogMaskText = QStringLiteral("********");
 // "Authorization" header, and the content of XML elements with those secret names, anywhere in the text.
 // Everything else stays exactly as it was.
 QString MaskLogText(const QString& aText);
+
+// A connection string as it may be shown: the values of "PWD=" and "Password=" masked, each running to its ";" or
+// to its closing brace, so that a quote or a line break in it is masked too.
+QString MaskConnectionString(const QString& aText);

@@ -119,4 +119,20 @@ TEST(MaskLogTextTest, SurvivesDeepNesting) {
     EXPECT_EQ(MaskLogText(text), QString(200000, u'[') + QStringLiteral(R"({"Password":"********"})"));
 }
 
+// A connection string shown on its own: a quote or a line break is part of the password, not its end.
+TEST(MaskLogTextTest, MasksConnectionStringPasswordsToTheirSemicolonOrClosingBrace) {
+    const struct {
+        const char* Text;
+        const char* Masked;
+    } cases[] = {
+        {R"(DSN=erp;UID=reader;PWD=ab"cd;Database=crm)", "DSN=erp;UID=reader;PWD=********;Database=crm"},
+        {"Driver={SQLite3};pwd = {a;\"b}}c};x=1", "Driver={SQLite3};pwd = ********;x=1"},
+        {"Password=line\nbreak", "Password=********"},
+        {"DSN=erp;PWD=;UID=u", "DSN=erp;PWD=;UID=u"},
+        {"DSN=erp;UID=u", "DSN=erp;UID=u"},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(MaskConnectionString(QString::fromUtf8(test.Text)).toStdString(), test.Masked) << test.Text;
+}
+
 } // namespace
