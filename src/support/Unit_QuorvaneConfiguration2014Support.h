@@ -94,6 +94,10 @@ struct TScriptAvailabilityRecord {
 // State of the connection to the cloud configuration service.
 enum TSelvorStateEnum { eSelvorStateOK, eSelvorStateNotOk, eSelvorStateNeverOk };
 
+// The call fields a client notification offers, stored untranslated: "Caller number" ... "Application name". The
+// notification keeps this order and the spelling "Callrecording id", unlike the communication model's list.
+const QStringList& NotificationCallFieldNames();
+
 void InitApplicationDatasourceRecord(TQuorvane2014ConfigurationApplicationDatasourceRecord& aRecord);
 void InitApplicationRecord(TQuorvane2014ConfigurationApplicationRecord& aRecord);
 void InitScriptAvailabilityRecord(TScriptAvailabilityRecord& aRecord);
