@@ -110,6 +110,9 @@ struct TTestCloud::TState {
     // The integration back-end's settings by controller text.
     QHash<QString, QByteArray> CrmSettings;
     int FailuresToCome = 0;
+    TTestCloud::TRouter Router;
+    QString OAuthRelay;
+    std::vector<QString> OpenIdTokens;
     // Issued security tokens: the account's index and the token's end.
     struct TIssuedToken {
         std::size_t Account;
@@ -348,6 +351,22 @@ struct TTestCloud::TState {
         return reply;
     }
 
+    // The identity provider's sign-in page, where the user has signed in at once.
+    TTestCloudReply OpenIdToken(const TTestCloudRequest& aRequest) {
+        const QString state = QUrlQuery(aRequest.Query).queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
+        if (OAuthRelay.isEmpty() || state.isEmpty())
+            return JsonReply(404, {{QStringLiteral("Message"), QStringLiteral("No sign-in here")}});
+        OpenIdTokens.push_back(QStringLiteral("openid-") + RandomHex(16));
+        TTestCloudReply reply;
+        reply.Status = 302;
+        reply.ContentType = QStringLiteral("text/plain");
+        reply.Headers = {{QStringLiteral("Location"),
+                          OAuthRelay + QStringLiteral("/webapi/oauth2?code=") +
+                              QString::fromLatin1(QUrl::toPercentEncoding(OpenIdTokens.back())) +
+                              QStringLiteral("&state=") + QString::fromLatin1(QUrl::toPercentEncoding(state))}};
+        return reply;
+    }
+
     void Handle(const httplib::Request& aRequest, httplib::Response& aResponse) {
         TTestCloudRequest request;
         request.Method = QString::fromStdString(aRequest.method);
@@ -366,7 +385,10 @@ struct TTestCloud::TState {
         {
             std::unique_lock<std::mutex> lock(Lock);
             Received.push_back(request);
-            if (request.Method == QStringLiteral("POST") && request.Path.endsWith(QStringLiteral("/bulklog"))) {
+            std::optional<TTestCloudReply> routed = Router ? Router(request) : std::nullopt;
+            if (routed) {
+                reply = *routed;
+            } else if (request.Method == QStringLiteral("POST") && request.Path.endsWith(QStringLiteral("/bulklog"))) {
                 // The log service takes any batch; its answer is never read.
                 BulkLogBatches.push_back(request.Body);
                 reply = TTestCloudReply();
@@ -395,6 +417,9 @@ struct TTestCloud::TState {
             } else if ((request.Method == QStringLiteral("GET") || request.Method == QStringLiteral("POST")) &&
                        request.Path.startsWith(QStringLiteral("/crm/"))) {
                 reply = CrmRequest(request);
+            } else if (request.Method == QStringLiteral("GET") &&
+                       request.Path.endsWith(QStringLiteral("/signin/api/openidtoken"))) {
+                reply = OpenIdToken(request);
             }
             Changed.notify_all();
             // A delay ends early when the server stops, so no test waits for a reply nobody reads.
@@ -510,6 +535,21 @@ std::vector<QByteArray> TTestCloud::Recognitions() const {
 void TTestCloud::SetRecognitions(const std::vector<QByteArray>& aRecognitions) {
     const std::lock_guard<std::mutex> lock(mState->Lock);
     mState->Recognitions = aRecognitions;
+}
+
+void TTestCloud::SetRouter(TRouter aRouter) {
+    const std::lock_guard<std::mutex> lock(mState->Lock);
+    mState->Router = std::move(aRouter);
+}
+
+void TTestCloud::SetOAuthRelay(const QString& aRelay) {
+    const std::lock_guard<std::mutex> lock(mState->Lock);
+    mState->OAuthRelay = aRelay;
+}
+
+std::vector<QString> TTestCloud::OpenIdTokens() const {
+    const std::lock_guard<std::mutex> lock(mState->Lock);
+    return mState->OpenIdTokens;
 }
 
 void TTestCloud::AddReply(const TTestCloudReply& aReply) {

@@ -8,7 +8,9 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One request as the test cloud received it.
@@ -31,7 +33,7 @@ struct TTestCloudReply {
     int DelayMs = 0; // before the reply is sent
     QString ContentType = QStringLiteral("application/json");
     bool Chunked = false; // sent in chunks without announcing its length
-    QList<QPair<QString, QString>> Headers; // further reply headers, such as a redirect's Location
+    QList<QPair<QString, QString>> Headers{}; // further reply headers, such as a redirect's Location
 };
 
 // A user of the test cloud's sign-in API.
@@ -63,7 +65,8 @@ enum class TTestCloudTokenMode {
 // authentication, which every listed recognition carries as its "ProgressUrl" unless it brings its own; the test reads
 // and info requests of a demo source, POST ".../config/datasourcedata" and ".../config/datasourceinfo", under the same
 // authentication as the configuration API; and the integration back-end under CrmApi(), which takes a valid token
-// and keeps what a POST sends under its controller text for the GETs that follow. Anything else answers 404 "no reply
+// and keeps what a POST sends under its controller text for the GETs that follow; and, once told the OAuth relay, the
+// partner brand's identity provider (SetOAuthRelay). Anything else answers 404 "no reply
 // scripted".
 class TTestCloud {
 public:
@@ -92,6 +95,15 @@ public:
     void SetProgress(const QString& aReplicatorId, const QByteArray& aProgress);
     // The next aCount requests (log batches aside) answer 500.
     void FailNextRequests(int aCount);
+    // Takes each request before the test cloud does (scripted replies included): a reply answers it, none leaves it
+    // to the test cloud. Called on the server's threads, one request at a time.
+    using TRouter = std::function<std::optional<TTestCloudReply>(const TTestCloudRequest&)>;
+    void SetRouter(TRouter aRouter);
+    // As the partner brand's identity provider: GET "/signin/api/openidtoken?state=S" sends the browser on to aRelay
+    // + "/webapi/oauth2" with a new OpenID token as the code and the state. Unset, that address answers 404.
+    void SetOAuthRelay(const QString& aRelay);
+    // The OpenID tokens issued so far, in order.
+    std::vector<QString> OpenIdTokens() const;
     // The address of the sign-in API, ending in "signin/api/".
     QString SignInApi() const;
     // The address of the integration back-end, ending in "crm/".

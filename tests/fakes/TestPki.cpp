@@ -99,11 +99,14 @@ TTestCertificateAuthority::TTestCertificateAuthority(const QString& aCommonName)
                                               {NID_subject_key_identifier, "hash"}});
 }
 
-TTestIdentity TTestCertificateAuthority::IssueServer(const QString& aIpAddress) const {
+TTestIdentity TTestCertificateAuthority::IssueServer(const QString& aIpAddress, const QStringList& aHostNames) const {
+    QByteArray names = "IP:" + aIpAddress.toLatin1();
+    for (const QString& host : aHostNames)
+        names += ",DNS:" + host.toLatin1();
     return Issue(aIpAddress, {{NID_basic_constraints, "critical,CA:FALSE"},
                               {NID_key_usage, "critical,digitalSignature,keyEncipherment"},
                               {NID_ext_key_usage, "serverAuth"},
-                              {NID_subject_alt_name, "IP:" + aIpAddress.toLatin1()}});
+                              {NID_subject_alt_name, names}});
 }
 
 TTestIdentity TTestCertificateAuthority::IssueCodeSigner(const QString& aCommonName) const {

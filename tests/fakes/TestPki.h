@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <openssl/types.h>
@@ -32,8 +33,8 @@ class TTestCertificateAuthority {
 public:
     explicit TTestCertificateAuthority(const QString& aCommonName);
     const TTestIdentity& Identity() const { return mIdentity; }
-    // A TLS server certificate for an IP address.
-    TTestIdentity IssueServer(const QString& aIpAddress) const;
+    // A TLS server certificate for an IP address and, when given, host names (a leading "*." for every name below).
+    TTestIdentity IssueServer(const QString& aIpAddress, const QStringList& aHostNames = {}) const;
     // A code-signing certificate with the common name aCommonName.
     TTestIdentity IssueCodeSigner(const QString& aCommonName) const;
 
