@@ -1,10 +1,11 @@
 #include "Unit_ApplicationPresets.h"
 
+#include "Unit_XmlDefinitionFile.h"
+
 #include <QDir>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 
@@ -21,36 +22,9 @@ QString FileNameOfPath(const QString& aPath) {
     return aPath.mid(std::max(aPath.lastIndexOf(u'\\'), aPath.lastIndexOf(u'/')) + 1);
 }
 
-QStringList FolderFiles(const QString& aFolder) {
-    return QDir(aFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
-}
-
-// A preset nests a handful of levels. The DOM builds, reads and frees its tree recursively, and slower with every
-// level, so a deeper document is refused before it is built.
-constexpr int cMaxDepth = 64;
-
-bool WellFormedAndShallow(const QByteArray& aXml) {
-    QXmlStreamReader reader(aXml);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > cMaxDepth)
-            return false;
-        if (token == QXmlStreamReader::EndElement)
-            --depth;
-    }
-    return !reader.hasError();
-}
-
 // The text of aParent's first child element aName; empty when there is none.
 QString ChildText(const QDomElement& aParent, const QString& aName) {
     return aParent.firstChildElement(aName).text();
-}
-
-bool IsPrimary(const QString& aText) {
-    static const QStringList yes = {QStringLiteral("1"), QStringLiteral("yes"), QStringLiteral("true"),
-                                    QStringLiteral("active")};
-    return yes.contains(aText, Qt::CaseInsensitive);
 }
 
 void ReadScript(const QDomElement& aScript, TQuorvane2014ConfigurationApplicationDatasourceRecord& aDatasource) {
@@ -65,7 +39,7 @@ void ReadScript(const QDomElement& aScript, TQuorvane2014ConfigurationApplicatio
         aDatasource.OpenScript = filename;
         aDatasource.OpenScriptKeys = state == QStringLiteral("openedkeys");
     }
-    if (IsPrimary(ChildText(aScript, QStringLiteral("primary"))))
+    if (IsXmlTrueText(ChildText(aScript, QStringLiteral("primary"))))
         aDatasource.PrimaryScript = filename;
 }
 
@@ -74,7 +48,7 @@ void ReadStepHeader(const QDomElement& aElement, const QString& aTextName, quint
                     std::vector<TStepHeaderRecord>& aHeaders) {
     const TQuorvane2014ConfigurationStepEnum step =
         ConfigurationStepFromName(ChildText(aElement, QStringLiteral("steptype")));
-    const QString text = LocalizedNodeText(aElement.firstChildElement(aTextName), aLanguageId);
+    const QString text = ReadXmlTranslatedText(aElement.firstChildElement(aTextName), aLanguageId);
     if (step != eQuorvane2014ConfigurationStepUndefined && !text.isEmpty())
         aHeaders.push_back({step, text});
 }
@@ -92,7 +66,7 @@ void ReadClientNotification(const QDomElement& aElement, quint16 aLanguageId,
                 else if (part.tagName() == QStringLiteral("callfield"))
                     line += QStringLiteral("#(") + part.text() + u')';
                 else if (part.tagName() == QStringLiteral("text"))
-                    line += LocalizedNodeText(part, aLanguageId);
+                    line += ReadXmlTranslatedText(part, aLanguageId);
             }
             if (!line.isEmpty())
                 aDatasource.DefaultClientNotification.append(line);
@@ -108,7 +82,7 @@ bool ReadDatasource(const QDomElement& aElement, quint16 aLanguageId,
         if (name == QStringLiteral("id")) {
             aDatasource.Id = child.text();
         } else if (name == QStringLiteral("description")) {
-            aDatasource.Description = LocalizedNodeText(child, aLanguageId);
+            aDatasource.Description = ReadXmlTranslatedText(child, aLanguageId);
         } else if (name == QStringLiteral("type")) {
             aDatasource.DatasourceType = child.text();
         } else if (name == QStringLiteral("basesetting")) {
@@ -142,18 +116,6 @@ bool ReadDatasource(const QDomElement& aElement, quint16 aLanguageId,
 }
 
 } // namespace
-
-QString FindFileInFolder(const QString& aFolder, const QString& aFileName) {
-    if (aFileName.isEmpty())
-        return {};
-    const QStringList files = FolderFiles(aFolder);
-    if (files.contains(aFileName))
-        return aFileName;
-    const auto found = std::find_if(files.begin(), files.end(), [&](const QString& aFile) {
-        return aFile.compare(aFileName, Qt::CaseInsensitive) == 0;
-    });
-    return found != files.end() ? *found : QString();
-}
 
 QStringList DeprecatedApplicationNames(const QByteArray& aText) {
     QStringList names;
@@ -194,25 +156,10 @@ QString ApplicationHelpPdf(const QString& aFolder, const QString& aPresetFile) {
                             FileNameOfPath(aPresetFile).replace(cXml, QStringLiteral(".pdf"), Qt::CaseInsensitive));
 }
 
-QString LocalizedNodeText(const QDomElement& aElement, quint16 aLanguageId) {
-    QString text;
-    for (QDomElement child = aElement.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        if (child.tagName() == QStringLiteral("default")) {
-            text = child.text();
-        } else if (child.tagName() == QStringLiteral("translation")) {
-            bool number = false;
-            const uint language = child.attribute(QStringLiteral("language")).toUInt(&number);
-            if (number && language == aLanguageId)
-                return child.text();
-        }
-    }
-    return text;
-}
-
 std::optional<TQuorvane2014ConfigurationApplicationRecord>
 ReadApplicationPreset(const QByteArray& aXml, const QString& aName, quint16 aLanguageId) {
     QDomDocument document;
-    if (!WellFormedAndShallow(aXml) || !document.setContent(aXml))
+    if (!ReadXmlDocument(aXml, document))
         return std::nullopt;
     const QDomNodeList applications = document.elementsByTagName(QStringLiteral("application"));
     if (applications.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Unit_QuorvaneConfiguration2014Support.h"
+#include "Unit_XmlDefinitionFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,10 +14,6 @@ class QDomElement;
 // Application presets: one XML file per application in the presets folder, with an optional icon (".png") and
 // help PDF (".pdf") of the same name, and "deprecated.bak" naming presets to hide. Names are matched ignoring case
 // and only against the folder's own listing, so a name never reaches a file outside the folder.
-
-// The name of the file in aFolder (not a folder) whose name equals aFileName ignoring case, the exact spelling
-// first; empty when there is none.
-QString FindFileInFolder(const QString& aFolder, const QString& aFileName);
 
 // The names of the presets in aFolder, from its "*.xml" files (ignoring case) less their ".xml", in name order,
 // without those deprecated.bak hides.
@@ -32,10 +29,6 @@ QString ApplicationNameFromXmlFile(const QString& aXmlFile);
 // The help PDF of the preset file aPresetFile (its name with ".pdf" in place of ".xml") as it is named in
 // aFolder; empty when the folder has none.
 QString ApplicationHelpPdf(const QString& aFolder, const QString& aPresetFile);
-
-// The text of aElement in language aLanguageId: its first "translation" child whose "language" is aLanguageId,
-// else its last "default" child, else empty.
-QString LocalizedNodeText(const QDomElement& aElement, quint16 aLanguageId);
 
 // A preset document read into a record named aName; none when the text is not well-formed XML (or nested deeper
 // than a preset is), has no "application" element or has a "fieldtype" without "value".

@@ -148,7 +148,7 @@ TEST(ApplicationPresetsTest, LocalizedTextPrefersTheLanguageThenTheLastDefault) 
     for (const auto& textCase : cases) {
         QDomDocument document;
         ASSERT_TRUE(document.setContent(QByteArray(textCase.mXml)));
-        EXPECT_EQ(LocalizedNodeText(document.documentElement(), textCase.mLanguage), QString::fromUtf8(textCase.mText))
+        EXPECT_EQ(ReadXmlTranslatedText(document.documentElement(), textCase.mLanguage), QString::fromUtf8(textCase.mText))
             << textCase.mXml << " in " << textCase.mLanguage;
     }
 }
