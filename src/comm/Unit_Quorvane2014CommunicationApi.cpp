@@ -346,21 +346,24 @@ QString IdentifierValueArrayToCommaText(const TQuorvane2014CommunicationIdentifi
     return NameValueListToCommaText(assignments);
 }
 
+void AssignNameValue(std::vector<std::pair<QString, QString>>& aItems, const QString& aName, const QString& aValue) {
+    const auto found = std::find_if(aItems.begin(), aItems.end(), [&](const auto& aItem) {
+        return aItem.first.compare(aName, Qt::CaseInsensitive) == 0;
+    });
+    if (aValue.isEmpty()) {
+        if (found != aItems.end())
+            aItems.erase(found);
+    } else if (found != aItems.end()) {
+        *found = {aName, aValue};
+    } else {
+        aItems.emplace_back(aName, aValue);
+    }
+}
+
 QString NameValueListToCommaText(const std::vector<std::pair<QString, QString>>& aAssignments) {
     std::vector<std::pair<QString, QString>> items;
-    for (const auto& assignment : aAssignments) {
-        const auto found = std::find_if(items.begin(), items.end(), [&](const auto& aItem) {
-            return aItem.first.compare(assignment.first, Qt::CaseInsensitive) == 0;
-        });
-        if (assignment.second.isEmpty()) {
-            if (found != items.end())
-                items.erase(found);
-        } else if (found != items.end()) {
-            *found = assignment;
-        } else {
-            items.push_back(assignment);
-        }
-    }
+    for (const auto& [name, value] : aAssignments)
+        AssignNameValue(items, name, value);
     QStringList lines;
     for (const auto& [name, value] : items)
         lines.append(name + QLatin1Char('=') + value);

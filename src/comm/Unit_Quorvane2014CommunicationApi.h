@@ -361,8 +361,10 @@ bool SameIdentifierValueArray(const TQuorvane2014CommunicationIdentifierValueRec
                               const TQuorvane2014CommunicationIdentifierValueRecordArray& aB);
 // name=value comma text, as handed to a macro library.
 QString IdentifierValueArrayToCommaText(const TQuorvane2014CommunicationIdentifierValueRecordArray& aArray);
-// The comma text of a name=value list whose names are compared without regard to case, after the assignments in
-// order: a repeated name keeps its place and takes the new spelling and value; an empty value removes the name.
+// One assignment to a name=value list whose names are compared without regard to case: a name already there keeps its
+// place and takes the new spelling and value; an empty value removes the name.
+void AssignNameValue(std::vector<std::pair<QString, QString>>& aItems, const QString& aName, const QString& aValue);
+// The comma text of such a list after the assignments in order.
 QString NameValueListToCommaText(const std::vector<std::pair<QString, QString>>& aAssignments);
 
 // Joins items with commas; an item holding a character up to blank, a comma or a double quote is quoted

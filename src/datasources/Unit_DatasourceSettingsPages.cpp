@@ -1,5 +1,11 @@
 #include "Unit_DatasourceSettingsPages.h"
 
+#include "Unit_WizardStepDataSourceSettingsBrightpearlFrame.h"
+#include "Unit_WizardStepDataSourceSettingsDatevFrame.h"
+#include "Unit_WizardStepDataSourceSettingsKinabaseFrame.h"
+#include "Unit_WizardStepDataSourceSettingsMondayFrame.h"
+#include "Unit_WizardStepDataSourceSettingsPerfectViewOnlineFrame.h"
+#include "Unit_WizardStepDataSourceSettingsTheOfficeManagerFrame.h"
 #include "Unit_WizardStepDataSourceSettingsWebConfiguratorOnlyFrame.h"
 
 namespace {
@@ -19,6 +25,12 @@ struct TPageRow {
 // The pages by the name the table of kinds gives them.
 constexpr TPageRow cPages[] = {
     {"WebConfiguratorOnly", Create<TWizardStepDataSourceSettingsWebConfiguratorOnlyFrame>},
+    {"Brightpearl", Create<TWizardStepDataSourceSettingsBrightpearlFrame>},
+    {"Datev", Create<TWizardStepDataSourceSettingsDatevFrame>},
+    {"Kinabase", Create<TWizardStepDataSourceSettingsKinabaseFrame>},
+    {"Monday", Create<TWizardStepDataSourceSettingsMondayFrame>},
+    {"PerfectViewOnline", Create<TWizardStepDataSourceSettingsPerfectViewOnlineFrame>},
+    {"TheOfficeManager", Create<TWizardStepDataSourceSettingsTheOfficeManagerFrame>},
 };
 
 } // namespace

@@ -4,13 +4,11 @@
 
 #include <QFile>
 
-#include <fcntl.h>
 #include <memory>
 #include <openssl/cms.h>
 #include <openssl/err.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -67,13 +65,6 @@ TCodeSignature Verify(const QByteArray& aContent, const QByteArray& aSignature, 
     result.Trusted = true;
     result.SignerName = CommonName(sk_X509_value(signers.get(), 0));
     return result;
-}
-
-bool ReadRegularFile(const QString& aPath, qint64 aLimit, QByteArray& aContent) {
-    const TFileDescriptor fd(::open(QFile::encodeName(aPath).constData(), O_RDONLY | O_CLOEXEC));
-    struct stat status {};
-    return fd.IsOpen() && ::fstat(fd.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
-           ReadToEnd(fd.Get(), aLimit, aContent);
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "Unit_FileDescriptor.h"
 
+#include <QFile>
+
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TFileDescriptor::~TFileDescriptor() {
@@ -23,6 +27,14 @@ bool ReadToEnd(int aFd, qint64 aLimit, QByteArray& aContent) {
             return false;
         aContent.append(buffer, count);
     }
+}
+
+bool ReadRegularFile(const QString& aPath, qint64 aLimit, QByteArray& aContent) {
+    // Not blocking: opening a FIFO would otherwise wait for a writer.
+    const TFileDescriptor fd(::open(QFile::encodeName(aPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    return fd.IsOpen() && ::fstat(fd.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
+           ReadToEnd(fd.Get(), aLimit, aContent);
 }
 
 bool WriteAll(int aFd, const QByteArray& aContent) {

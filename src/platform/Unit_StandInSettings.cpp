@@ -33,6 +33,7 @@ TStandInSettings ReadStandInSettings(const QString& aPath) {
     settings.ServiceTableDirectory =
         file.Text(QStringLiteral("Services/TableDirectory"), QStringLiteral("/run/quorvane/services"));
     settings.Opener = file.Text(QStringLiteral("Shell/Opener"), QStringLiteral("xdg-open"));
+    settings.ServiceConsole = file.Text(QStringLiteral("Shell/ServiceConsole"));
     return settings;
 }
 

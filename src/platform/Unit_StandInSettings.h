@@ -18,6 +18,8 @@ struct TStandInSettings {
     QString ServiceTableDirectory;
     // [Shell] Opener: the program that opens documents and addresses.
     QString Opener;
+    // [Shell] ServiceConsole: the program that shows the system's services to the user; empty by default.
+    QString ServiceConsole;
 };
 
 // Reads aPath; a missing file or entry gives the default.
