@@ -1,0 +1,138 @@
+#include "Unit_WizardStepScriptFrame.h"
+
+#include "Unit_XmlDefinitionFile.h"
+
+#include <QCheckBox>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int cDesignHeight = 498;
+constexpr int cNameEditLeft = 167;
+constexpr int cNameEditWidth = 571;
+
+} // namespace
+
+TWizardStepScriptFrame::TWizardStepScriptFrame(
+    QWidget* aOwner, const TQuorvane2014CommunicationReplicatorDatasourceFieldRecordArray& aDatasourceFields)
+    : TWizardStepFrame(aOwner), mDatasourceFields(CopyDatasourceFieldArray(aDatasourceFields)),
+      mCallfieldScript(aDatasourceFields.empty()) {
+    InitScriptRecord(mScriptRecord);
+}
+
+// ---- Settings of a script kind -----------------------------------------------------------------------------
+
+TWizardStepScriptSettingsFrame::TWizardStepScriptSettingsFrame(
+    QWidget* aOwner, const TQuorvane2014CommunicationReplicatorDatasourceFieldRecordArray& aDatasourceFields,
+    const QString& aScriptsFolder)
+    : TWizardStepScriptFrame(aOwner, aDatasourceFields), mLabelSubHeaderHelp(new QLabel(this)),
+      mLabelScriptName(new QLabel(this)), mEditScriptName(new QLineEdit(this)),
+      mCheckBoxAutoExecute(new QCheckBox(this)), mButtonDisable(new QPushButton(this)), mLabelDisable(new QLabel(this)),
+      mScriptsFolder(aScriptsFolder) {
+    mLabelSubHeaderHelp->setObjectName(QStringLiteral("Label_SubHeaderHelp"));
+    mLabelSubHeaderHelp->setTextFormat(Qt::PlainText);
+    mLabelSubHeaderHelp->setWordWrap(true);
+    mLabelSubHeaderHelp->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    mLabelSubHeaderHelp->setGeometry(20, 42, 718, 54);
+    mLabelSubHeaderHelp->hide();
+    mLabelScriptName->setObjectName(QStringLiteral("Label_ScriptName"));
+    mLabelScriptName->setTextFormat(Qt::PlainText);
+    mEditScriptName->setObjectName(QStringLiteral("Edit_ScriptName"));
+    mEditScriptName->resize(cNameEditWidth, 21);
+    connect(mEditScriptName, &QLineEdit::textChanged, this, [this] { FireStateChangedEvent(); });
+    PlaceName(NameTop());
+    mCheckBoxAutoExecute->setObjectName(QStringLiteral("CheckBox_AutoExecute"));
+    mButtonDisable->setObjectName(QStringLiteral("Button_Disable"));
+    mButtonDisable->resize(75, 25);
+    connect(mButtonDisable, &QPushButton::clicked, this, [this] { ButtonDisableClick(); });
+    mLabelDisable->setObjectName(QStringLiteral("Label_Disable"));
+    mLabelDisable->setTextFormat(Qt::PlainText);
+    AdjustLayout();
+}
+
+void TWizardStepScriptSettingsFrame::ApplyStaticLanguage() {
+    TWizardStepScriptFrame::ApplyStaticLanguage();
+    mLabelScriptName->setText(FireTranslateEvent(QStringLiteral("Script name")));
+    mLabelScriptName->adjustSize();
+    mCheckBoxAutoExecute->setText(mCallfieldScript
+                                      ? FireTranslateEvent(QStringLiteral("Automatically execute this action"))
+                                      : LinkedAutoExecuteText());
+    mCheckBoxAutoExecute->adjustSize();
+    ShowEnabledState();
+}
+
+QString TWizardStepScriptSettingsFrame::LinkedAutoExecuteText() {
+    return FireTranslateEvent(QStringLiteral("Automatically execute this action when there is a single match")) +
+           QStringLiteral(" (") + FireTranslateEvent(QStringLiteral("may require a client update")) +
+           QStringLiteral(")");
+}
+
+void TWizardStepScriptSettingsFrame::AdjustLayout() {
+    // The box and the button keep their distance from the bottom edge.
+    const int shift = height() - cDesignHeight;
+    mCheckBoxAutoExecute->move(20, 447 + shift);
+    mButtonDisable->move(20, 470 + shift);
+    mLabelDisable->move(mButtonDisable->geometry().right() + 6, 475 + shift);
+}
+
+// ---- Common fields -----------------------------------------------------------------------------------------
+
+void TWizardStepScriptSettingsFrame::ShowCommonFields() {
+    mEditScriptName->setText(mScriptRecord.Name.isEmpty() ? FireTranslateEvent(QStringLiteral("My Custom Script"))
+                                                          : mScriptRecord.Name);
+    mCheckBoxAutoExecute->setChecked(!mCheckBoxAutoExecute->isHidden() && mScriptRecord.AutoExecute);
+    mScriptEnabled = mScriptRecord.Enabled;
+    ShowEnabledState();
+}
+
+void TWizardStepScriptSettingsFrame::TakeCommonFields() {
+    mScriptRecord.Name = mEditScriptName->text();
+    mScriptRecord.Enabled = mScriptEnabled;
+    mScriptRecord.AutoExecute = !mCheckBoxAutoExecute->isHidden() && mCheckBoxAutoExecute->isChecked();
+}
+
+void TWizardStepScriptSettingsFrame::ReadDefinitionFile(QDomDocument& aDocument, QDomElement& aRoot) {
+    mLabelSubHeaderHelp->hide();
+    aRoot = QDomElement();
+    if (mScriptRecord.XmlFile.isEmpty() ||
+        !ReadScriptDefinitionFile(mScriptRecord.XmlFile, aDocument, aRoot, mScriptsFolder))
+        return;
+    const QDomElement help = aRoot.firstChildElement(QStringLiteral("help"));
+    if (help.isNull())
+        return;
+    mLabelSubHeaderHelp->setText(ReadXmlTranslatedText(help, FireGetCurrentLanguageIdEvent()));
+    mLabelSubHeaderHelp->show();
+}
+
+int TWizardStepScriptSettingsFrame::NameTop() const {
+    return (mLabelSubHeaderHelp->isHidden() ? mLabelSubHeaderHelp->y() : mLabelSubHeaderHelp->geometry().bottom() + 1) +
+           12;
+}
+
+void TWizardStepScriptSettingsFrame::PlaceName(int aTop) {
+    mLabelScriptName->move(12, aTop);
+    mEditScriptName->move(cNameEditLeft, aTop - 3);
+}
+
+// ---- Enabled state -----------------------------------------------------------------------------------------
+
+void TWizardStepScriptSettingsFrame::ShowEnabledState() {
+    mButtonDisable->setText(FireTranslateEvent(mScriptEnabled ? QStringLiteral("Disable") : QStringLiteral("Enable")));
+    mLabelDisable->setText(FireTranslateEvent(mScriptEnabled ? QStringLiteral("This action is currently enabled")
+                                                             : QStringLiteral("This action is currently disabled")));
+    mLabelDisable->adjustSize();
+    // A longer translation widens the button and moves the line beside it.
+    mButtonDisable->resize(std::max(75, mButtonDisable->sizeHint().width()), 25);
+    AdjustLayout();
+}
+
+void TWizardStepScriptSettingsFrame::ButtonDisableClick() {
+    mScriptEnabled = !mScriptEnabled;
+    ShowEnabledState();
+}
