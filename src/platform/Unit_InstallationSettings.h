@@ -59,6 +59,8 @@ struct TInstallationSettings {
     // [Cloud] MaxDownloadSize: the most bytes a download from the cloud may have, 64 MiB by default; a larger one
     // fails with status MessageLengthLimitExceeded and leaves its destination as it was.
     qint64 MaxDownloadSize = 0;
+    // [OpenDental] DeveloperKey: the vendor's identifier of this integrator, sent with every OpenDental setting.
+    QString OpenDentalDeveloperKey;
 };
 
 // $QUORVANE_CONFIG when set, else quorvane.ini in the program folder.
