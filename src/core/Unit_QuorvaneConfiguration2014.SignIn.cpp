@@ -122,8 +122,7 @@ bool TQuorvaneConfiguration2014::SignIn() {
                            Translated(QStringLiteral("Retrieving recognition data")));
     RequestReplicatorList();
     mSplashForm->ShowState(Translated(QStringLiteral("Initializing")), Translated(QStringLiteral("Reading scripts")));
-    if (mScriptManager)
-        mScriptManager->ReadScripts(ProgramFolder() + QStringLiteral("/scripts/"), mTranslator->LanguageId());
+    mScriptManager->ReadScripts(ProgramFolder() + QStringLiteral("/scripts/"), mTranslator->LanguageId());
 
     mConfigurationForm->ZARNStartGracePeriod();
     mConfigurationForm->StateSignedIn();

@@ -295,8 +295,7 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
     mLoginForm->SetOnTranslate([this](QObject* aSender, const QString& aText) { return Translate(aSender, aText); });
     mLoginForm->setWindowTitle(QGuiApplication::applicationDisplayName());
 
-    if (aParts.CreateScriptManager)
-        mScriptManager = aParts.CreateScriptManager();
+    mScriptManager = aParts.CreateScriptManager ? aParts.CreateScriptManager() : std::make_unique<TScriptManager>();
     mSplashForm = std::make_unique<TQuorvaneConfiguration2014SplashForm>();
     mSplashForm->hide();
     if (aParts.CreateWizardForm) {
@@ -419,7 +418,7 @@ void TQuorvaneConfiguration2014::ActivateApplication() {
 }
 
 void TQuorvaneConfiguration2014::RefreshScriptsAndLanguage() {
-    if (!mSignInResultRecord.Email.isEmpty() && mScriptManager)
+    if (!mSignInResultRecord.Email.isEmpty())
         mScriptManager->ReadScripts(ProgramFolder() + QStringLiteral("/scripts/"), mTranslator->LanguageId());
     mConfigurationForm->LanguageChanged();
     // Hidden or not, the sign-in form is shown again after a sign-out: it must already speak the new language.

@@ -4,6 +4,7 @@
 #include "Unit_Quorvane2014CommunicationApi.h"
 #include "Unit_QuorvaneConfiguration2014DatasourcePool.h"
 #include "Unit_QuorvaneConfiguration2014Support.h"
+#include "Unit_ScriptManager.h"
 
 #include <QString>
 
@@ -130,18 +131,9 @@ public:
                                                const TJsonValue* aResult) = 0;
 };
 
-// The catalogue of predefined scripts.
-class IScriptManager {
-public:
-    virtual ~IScriptManager() = default;
-
-    // Rebuilds the catalogue from aBaseFolder with captions in aLanguageId.
-    virtual void ReadScripts(const QString& aBaseFolder, quint16 aLanguageId) = 0;
-};
-
 // Where the controller's outside world comes from. Empty members take the program's own: the companion library
 // beside the program, the sign-in address of the installation settings, the system clock, the program's configuration
-// window, and no wizard, pool or script catalogue.
+// window and script catalogue, and no wizard or pool.
 struct TQuorvaneConfiguration2014Parts {
     const TCompanionLibrary* Library = nullptr;
     QString SignInApi;

@@ -126,6 +126,9 @@ public:
     void ReadScripts(const QString& aBaseFolder, quint16 aLanguageId) override {
         Reads << QStringLiteral("%1 %2").arg(aBaseFolder).arg(aLanguageId);
     }
+    int ScriptCount() const override { return 0; }
+    QString GetScriptFilename(int) const override { return QString(); }
+    TScriptAvailabilityRecord GetScriptAvailabilityRecord(const QString&) const override { return {}; }
 
     QStringList Reads;
 };

@@ -1,4 +1,5 @@
 #include "Unit_ScriptDefinitionFile.h"
+#include "Unit_ScriptManager.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -31,7 +32,8 @@ bool Sane(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript) {
 
 } // namespace
 
-// Any script file is read or refused without failing, in every language, and keeps the reader's rules.
+// Any script file is read or refused without failing, in every language, by the loader and the catalogue, and keeps
+// the readers' rules.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize) {
     QFile file(Folder().filePath(QStringLiteral("Fuzz.xml")));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -42,6 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSi
         TQuorvane2014CommunicationReplicatorScriptRecord script;
         LoadScriptRecordFromXml(QStringLiteral("Fuzz.xml"), language, script, Folder().path());
         if (!Sane(script))
+            std::abort();
+        TScriptManager catalogue;
+        catalogue.ReadScripts(Folder().path(), language);
+        if (catalogue.ScriptCount() > 1 || catalogue.GetScriptFilename(0) != (catalogue.ScriptCount() ? "Fuzz" : ""))
             std::abort();
     }
     return 0;
