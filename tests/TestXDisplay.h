@@ -1,0 +1,185 @@
+#pragma once
+
+#include "Unit_X11Connection.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+// An X server of the test's own (Xvfb on a display number it picks itself), optionally with the openbox window
+// manager; DISPLAY names it while it runs. Tests that run side by side each have their own.
+class TTestXDisplay {
+public:
+    explicit TTestXDisplay(bool aWindowManager) {
+        int numberPipe[2];
+        if (::pipe(numberPipe) != 0)
+            return;
+        const std::string fd = std::to_string(numberPipe[1]);
+        mServer =
+            Spawn({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, numberPipe[0]);
+        ::close(numberPipe[1]);
+        QByteArray number;
+        pollfd descriptor{numberPipe[0], POLLIN, 0};
+        char digit = 0;
+        while (mServer > 0 && ::poll(&descriptor, 1, 10000) == 1 && ::read(numberPipe[0], &digit, 1) == 1 &&
+               digit != '\n')
+            number.append(digit);
+        ::close(numberPipe[0]);
+        if (number.isEmpty())
+            return;
+        ::setenv("DISPLAY", (":" + number).constData(), 1);
+        mDisplay = QStringLiteral(":") + QString::fromLatin1(number);
+        if (!aWindowManager) {
+            mStarted = true;
+            return;
+        }
+        mWindowManager = Spawn({"openbox", "--sm-disable"}, -1);
+        QElapsedTimer timer;
+        timer.start();
+        while (!mStarted && timer.elapsed() < 10000) {
+            TX11Connection connection;
+            mStarted = connection.IsOpen() &&
+                       connection.ListProperty(connection.Root(), connection.InternAtom("_NET_SUPPORTING_WM_CHECK"),
+                                               33 /* WINDOW */, 1);
+            if (!mStarted)
+                QThread::msleep(20);
+        }
+    }
+    ~TTestXDisplay() {
+        End(mWindowManager);
+        End(mServer);
+        ::unsetenv("DISPLAY");
+    }
+    TTestXDisplay(const TTestXDisplay&) = delete;
+    TTestXDisplay& operator=(const TTestXDisplay&) = delete;
+
+    bool Started() const { return mStarted; }
+    QString Display() const { return mDisplay; }
+
+private:
+    static pid_t Spawn(std::vector<const char*> aArguments, int aCloseInChild) {
+        aArguments.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        if (aCloseInChild >= 0)
+            ::posix_spawn_file_actions_addclose(&actions, aCloseInChild);
+        pid_t process = -1;
+        const int error = ::posix_spawnp(&process, aArguments[0], &actions, nullptr,
+                                         const_cast<char* const*>(aArguments.data()), environ);
+        ::posix_spawn_file_actions_destroy(&actions);
+        return error == 0 ? process : -1;
+    }
+    static void End(pid_t aProcess) {
+        if (aProcess <= 0)
+            return;
+        ::kill(aProcess, SIGTERM);
+        while (::waitpid(aProcess, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+
+    pid_t mServer = -1;
+    pid_t mWindowManager = -1;
+    bool mStarted = false;
+    QString mDisplay;
+};
+
+// What the test X client (tests/fakes/TestXClient.cpp) wrote to its log: one entry per line, fields decoded.
+class TTestXLog {
+public:
+    explicit TTestXLog(QString aPath) : mPath(std::move(aPath)) {}
+    const QString& Path() const { return mPath; }
+
+    QList<QStringList> Entries(const QString& aKind = QString()) const {
+        QList<QStringList> entries;
+        QFile log(mPath);
+        if (!log.open(QIODevice::ReadOnly))
+            return entries;
+        for (const QByteArray& line : log.readAll().split('\n')) {
+            QStringList fields;
+            for (const QByteArray& field : line.split('\t'))
+                fields << QString::fromUtf8(QByteArray::fromPercentEncoding(field));
+            if (!line.isEmpty() && (aKind.isEmpty() || fields[0] == aKind))
+                entries << fields.mid(aKind.isEmpty() ? 0 : 1);
+        }
+        return entries;
+    }
+    // Waits up to aTimeout ms until at least aCount entries of aKind are there.
+    bool WaitFor(const QString& aKind, int aCount = 1, int aTimeout = 10000) const {
+        QElapsedTimer timer;
+        timer.start();
+        while (Entries(aKind).size() < aCount) {
+            if (timer.elapsed() > aTimeout)
+                return false;
+            QThread::msleep(10);
+        }
+        return true;
+    }
+    // The id of the window the client made with aCaption; 0 when none.
+    TX11Window Window(const QString& aCaption) const {
+        for (const QStringList& window : Entries(QStringLiteral("window")))
+            if (window.value(2) == aCaption)
+                return window.value(0).toULong();
+        return 0;
+    }
+
+private:
+    QString mPath;
+};
+
+// A running test X client (or a copy of it under another name) with the windows aWindows ("kind:caption" each),
+// logging into a file of its own. Ended with the object.
+class TTestXClient {
+public:
+    explicit TTestXClient(const QStringList& aWindows, const QString& aProgram = QStringLiteral(QRV_TEST_X_CLIENT_PATH),
+                          const QStringList& aArguments = {})
+        : mLog(mFolder.filePath(QStringLiteral("x-client.log"))) {
+        Environment(aWindows, mLog.Path());
+        std::vector<QByteArray> texts{QFile::encodeName(aProgram)};
+        for (const QString& argument : aArguments)
+            texts.push_back(argument.toUtf8());
+        std::vector<char*> arguments;
+        for (QByteArray& text : texts)
+            arguments.push_back(text.data());
+        arguments.push_back(nullptr);
+        if (::posix_spawn(&mProcess, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0)
+            mProcess = -1;
+    }
+    ~TTestXClient() {
+        if (mProcess > 0) {
+            ::kill(mProcess, SIGTERM);
+            ::waitpid(mProcess, nullptr, 0);
+        }
+    }
+    TTestXClient(const TTestXClient&) = delete;
+    TTestXClient& operator=(const TTestXClient&) = delete;
+
+    // Sets what a test X client started now (also by the program under test) makes and where it logs.
+    static void Environment(const QStringList& aWindows, const QString& aLogPath) {
+        ::setenv("QRV_TEST_X_WINDOWS", aWindows.join(u'\n').toUtf8().constData(), 1);
+        ::setenv("QRV_TEST_X_LOG", QFile::encodeName(aLogPath).constData(), 1);
+    }
+    bool WaitReady() const { return mProcess > 0 && mLog.WaitFor(QStringLiteral("ready")); }
+    qint64 ProcessId() const { return mProcess; }
+    const TTestXLog& Log() const { return mLog; }
+    TX11Window Window(const QString& aCaption) const { return mLog.Window(aCaption); }
+
+private:
+    QTemporaryDir mFolder;
+    TTestXLog mLog;
+    pid_t mProcess = -1;
+};
