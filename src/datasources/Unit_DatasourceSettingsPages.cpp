@@ -5,6 +5,7 @@
 #include "Unit_WizardStepDataSourceSettingsKinabaseFrame.h"
 #include "Unit_WizardStepDataSourceSettingsMondayFrame.h"
 #include "Unit_WizardStepDataSourceSettingsPerfectViewOnlineFrame.h"
+#include "Unit_WizardStepDataSourceSettingsRedtailFrame.h"
 #include "Unit_WizardStepDataSourceSettingsTheOfficeManagerFrame.h"
 #include "Unit_WizardStepDataSourceSettingsWebConfiguratorOnlyFrame.h"
 
@@ -30,6 +31,7 @@ constexpr TPageRow cPages[] = {
     {"Kinabase", Create<TWizardStepDataSourceSettingsKinabaseFrame>},
     {"Monday", Create<TWizardStepDataSourceSettingsMondayFrame>},
     {"PerfectViewOnline", Create<TWizardStepDataSourceSettingsPerfectViewOnlineFrame>},
+    {"Redtail", Create<TWizardStepDataSourceSettingsRedtailFrame>},
     {"TheOfficeManager", Create<TWizardStepDataSourceSettingsTheOfficeManagerFrame>},
 };
 

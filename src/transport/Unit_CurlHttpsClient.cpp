@@ -24,6 +24,7 @@ constexpr int cLongestPollMs = 1000;
 struct TTransfer {
     qint64 Limit = 0;
     QByteArray Body;
+    QByteArray StatusLine;
     bool LimitExceeded = false;
     bool RequestSent = false; // the connection stands and the request is going out
     TClock::time_point LastHeard;
@@ -46,8 +47,10 @@ std::size_t ReceiveHeader(char* aData, std::size_t aSize, std::size_t aCount, vo
     const std::size_t size = aSize * aCount;
     transfer->LastHeard = TClock::now();
     // Each reply of a redirect chain starts anew; only the last one's body is the answer.
-    if (size >= 5 && std::string(aData, 5) == "HTTP/")
+    if (size >= 5 && std::string(aData, 5) == "HTTP/") {
         transfer->Body.clear();
+        transfer->StatusLine = QByteArray(aData, static_cast<qsizetype>(size)).trimmed();
+    }
     return size;
 }
 
@@ -216,6 +219,7 @@ TCurlHttpsClient::TResult TCurlHttpsClient::Perform(const QString& aUrl, const Q
     if (result.Error.isEmpty()) {
         result.Status = static_cast<int>(status);
         result.Body = std::move(transfer.Body);
+        result.StatusLine = std::move(transfer.StatusLine);
     }
     return result;
 }

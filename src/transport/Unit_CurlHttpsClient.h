@@ -32,9 +32,10 @@ public:
     using THeaders = QList<QPair<QByteArray, QByteArray>>;
 
     struct TResult {
-        int Status = 0;  // the HTTP status of the last reply; 0 when none arrived
-        QByteArray Body; // the reply's body, also of an error status; empty when Error is set
-        QString Error;   // empty when a reply arrived, whatever its status; else what went wrong
+        int Status = 0;        // the HTTP status of the last reply; 0 when none arrived
+        QByteArray Body;       // the reply's body, also of an error status; empty when Error is set
+        QByteArray StatusLine; // the last reply's status line as received, without its line end
+        QString Error;         // empty when a reply arrived, whatever its status; else what went wrong
         bool Succeeded() const { return Error.isEmpty() && Status >= 200 && Status <= 299; }
     };
 

@@ -82,7 +82,13 @@ protected:
         QLineEdit* edit = Control<QLineEdit>(aName);
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, aText);
+        // QTest types only ASCII; other letters go in as an input method would put them.
+        for (const QChar letter : aText) {
+            if (letter.unicode() < 0x80)
+                QTest::keyClick(edit, letter.toLatin1());
+            else
+                edit->insert(letter);
+        }
     }
 
     // The answer to the last request: aJson parsed (nullptr: no result object) with aFailReason.

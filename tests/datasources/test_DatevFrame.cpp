@@ -65,12 +65,15 @@ TEST_F(DatevFrameTest, TheExplanationStandsBesideThePictureWithoutOverlapping) {
         EXPECT_GE(header->height(), header->heightForWidth(header->width())) << language;
         EXPECT_GT(OpenServices()->width(), OpenServices()->fontMetrics().horizontalAdvance(OpenServices()->text()))
             << language;
-        for (QWidget* control : controls)
-            for (QWidget* other : controls)
-                if (control != other)
+        for (QWidget* control : controls) {
+            for (QWidget* other : controls) {
+                if (control != other) {
                     EXPECT_FALSE(control->geometry().intersects(other->geometry()))
                         << language << " " << control->objectName().toStdString() << " "
                         << other->objectName().toStdString();
+                }
+            }
+        }
     }
 }
 
