@@ -19,6 +19,7 @@ const QColor cRecognitionFieldColor(166, 202, 240);
 const QColor cCallFieldColor(0x00, 0x80, 0x00);
 const QColor cEditorColor(62, 62, 62);
 
+constexpr int cSubHeaderLineHeight = 17;
 constexpr int cHeaderPointSize = 16;
 constexpr int cBodyPointSize = 11;
 const QSize cBalloonSize(364, 277);
@@ -122,7 +123,7 @@ TWizardStepClientNotificationFrame::TWizardStepClientNotificationFrame(
     mLabelSubHeader->setObjectName(QStringLiteral("Label_SubHeader"));
     mLabelSubHeader->setTextFormat(Qt::PlainText);
     mLabelSubHeader->setWordWrap(true);
-    mLabelSubHeader->setGeometry(28, 43, 702, 17);
+    mLabelSubHeader->setGeometry(28, 43, 702, cSubHeaderLineHeight);
     mRichEditNotificationTemplateHeader->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mRichEditNotificationTemplateHeader->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mLabel255CharacterLimitation->setObjectName(QStringLiteral("Label_255CharacterLimitation"));
@@ -183,6 +184,16 @@ void TWizardStepClientNotificationFrame::ApplyStaticLanguage() {
 
 void TWizardStepClientNotificationFrame::SetPageSubHeader(const QString& aText) {
     mLabelSubHeader->setText(aText);
+    // A sub-header that needs more lines moves the rest of the page down by them.
+    const int height = std::max(cSubHeaderLineHeight, mLabelSubHeader->heightForWidth(mLabelSubHeader->width()));
+    const int shift = height - mLabelSubHeader->height();
+    mLabelSubHeader->resize(mLabelSubHeader->width(), height);
+    for (QWidget* control : {static_cast<QWidget*>(mImageBalloonPreviewBig),
+                             static_cast<QWidget*>(mRichEditNotificationTemplateHeader),
+                             static_cast<QWidget*>(mRichEditNotificationTemplate),
+                             static_cast<QWidget*>(mLabel255CharacterLimitation),
+                             static_cast<QWidget*>(mButtonAddField)})
+        control->move(control->x(), control->y() + shift);
 }
 
 void TWizardStepClientNotificationFrame::Initialize() {

@@ -1,4 +1,5 @@
 #include "../TestApplication.h"
+#include "FieldMenuTestSupport.h"
 #include "Unit_WizardStepClientNotificationFrame.h"
 
 #include <QAction>
@@ -85,17 +86,7 @@ protected:
         return mPage->findChild<QMenu*>("PopupMenu_Field");
     }
 
-    void Choose(const QString& aShown) {
-        QMenu* menu = OpenMenu();
-        for (QAction* action : menu->actions()) {
-            if (action->iconText() == aShown) {
-                action->trigger();
-                menu->close();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no entry " << aShown.toStdString();
-    }
+    void Choose(const QString& aShown) { ChooseFromFieldMenu(mPage.get(), aShown); }
 
     std::unique_ptr<TWizardStepClientNotificationFrame> mPage;
 };
@@ -115,6 +106,21 @@ TEST_F(NotificationFrameTest, ShowsTheDefaultTemplateWithoutMarkersInItsColours)
     EXPECT_TRUE(mPage->ReadyToProceed());
     EXPECT_EQ(mPage->StepType(), eQuorvane2014ConfigurationStepClientNotification);
     EXPECT_EQ(mPage->findChild<QLabel*>("Label_255CharacterLimitation")->geometry().top(), 339);
+}
+
+TEST_F(NotificationFrameTest, ALongerSubHeaderMovesThePageDown) {
+    Make(cFields);
+    auto* subHeader = mPage->findChild<QLabel*>("Label_SubHeader");
+    auto* balloon = mPage->findChild<QLabel*>("Image_BalloonPreviewBig");
+    EXPECT_EQ(balloon->y(), 62);
+    mPage->SetPageSubHeader(QString("Legen Sie fest, welche Informationen der Client anzeigen soll. ").repeated(3));
+    EXPECT_GT(subHeader->height(), 17);
+    EXPECT_LE(subHeader->geometry().bottom(), balloon->y());
+    EXPECT_EQ(Header()->y() - balloon->y(), 9);
+    EXPECT_LE(mPage->findChild<QPushButton*>("Button_AddField")->geometry().bottom(), mPage->height());
+    mPage->SetPageSubHeader("Short");
+    EXPECT_EQ(balloon->y(), 62);
+    EXPECT_EQ(subHeader->text(), "Short");
 }
 
 TEST_F(NotificationFrameTest, WrittenTemplatesAreShownAndReadBack) {
