@@ -1,10 +1,13 @@
 #include "Unit_WizardStepScriptFrame.h"
 
+#include "Unit_DialogService.h"
 #include "Unit_XmlDefinitionFile.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -118,6 +121,16 @@ int TWizardStepScriptSettingsFrame::NameTop() const {
 void TWizardStepScriptSettingsFrame::PlaceName(int aTop) {
     mLabelScriptName->move(12, aTop);
     mEditScriptName->move(cNameEditLeft, aTop - 3);
+}
+
+void TWizardStepScriptSettingsFrame::BrowseForProgram(QLineEdit* aEdit) {
+    QFileDialog dialog(this);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({FireTranslateEvent(QStringLiteral("Applications")) + QStringLiteral(" (*.exe *.cmd *.com)"),
+                           FireTranslateEvent(QStringLiteral("All files")) + QStringLiteral(" (*)")});
+    if (TDialogService::ShowModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        aEdit->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
 }
 
 // ---- Enabled state -----------------------------------------------------------------------------------------

@@ -52,6 +52,8 @@ protected:
     int NameTop() const;
     // Puts the name label at aTop and its edit beside it.
     void PlaceName(int aTop);
+    // Asks for a program file and puts the chosen one into aEdit.
+    void BrowseForProgram(QLineEdit* aEdit);
     // The text of the automatic-execution box for a script of a recognition.
     virtual QString LinkedAutoExecuteText();
 

@@ -2,13 +2,13 @@
 
 #include "Unit_ApplicationPresets.h"
 #include "Unit_DialogService.h"
+#include "Unit_WizardFormPanels.h"
 #include "Unit_WizardStepApplicationFrame.h"
 #include "Unit_WizardStepFrame.h"
 #include "Unit_WizardStepSummaryFrame.h"
 
 #include <QCloseEvent>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -16,11 +16,6 @@ namespace {
 
 constexpr int cClientWidth = 758;
 constexpr int cClientHeight = 540;
-constexpr int cBottomHeight = 43;
-constexpr int cButtonWidth = 75;
-constexpr int cButtonHeight = 23;
-constexpr int cButtonGap = 6;
-constexpr int cButtonMargin = 8;
 
 // The Next button's modes, kept in its tag.
 enum TNextModeEnum { eNextModeNext, eNextModeFinish, eNextModeOK };
@@ -30,13 +25,6 @@ const char* const cNextModeProperty = "Tag";
 const QColor cActiveBackground(0xB9, 0xD1, 0xEA);
 const QColor cInactiveBackground(0xD7, 0xE4, 0xF2);
 
-QPushButton* MakeButton(QWidget* aParent, const QString& aName) {
-    auto* button = new QPushButton(aParent);
-    button->setObjectName(aName);
-    button->resize(cButtonWidth, cButtonHeight);
-    return button;
-}
-
 } // namespace
 
 // ---- Creation ----------------------------------------------------------------------------------------------
@@ -44,9 +32,9 @@ QPushButton* MakeButton(QWidget* aParent, const QString& aName) {
 TQuorvaneConfiguration2014WizardForm::TQuorvaneConfiguration2014WizardForm(QWidget* aParent,
                                                                            const QString& aApplicationsFolder)
     : QDialog(aParent), mApplicationsFolder(aApplicationsFolder), mPanelMain(new QWidget(this)),
-      mPanelBottom(new QWidget(this)), mButtonBack(MakeButton(mPanelBottom, QStringLiteral("Button_Back"))),
-      mButtonNext(MakeButton(mPanelBottom, QStringLiteral("Button_Next"))),
-      mButtonCancel(MakeButton(mPanelBottom, QStringLiteral("Button_Cancel"))) {
+      mPanelBottom(new QWidget(this)), mButtonBack(MakeWizardButton(mPanelBottom, QStringLiteral("Button_Back"))),
+      mButtonNext(MakeWizardButton(mPanelBottom, QStringLiteral("Button_Next"))),
+      mButtonCancel(MakeWizardButton(mPanelBottom, QStringLiteral("Button_Cancel"))) {
     setObjectName(QStringLiteral("QuorvaneConfiguration2014WizardForm"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
@@ -58,20 +46,7 @@ TQuorvaneConfiguration2014WizardForm::TQuorvaneConfiguration2014WizardForm(QWidg
     setPalette(background);
     setAutoFillBackground(true);
 
-    mPanelMain->setObjectName(QStringLiteral("Panel_Main"));
-    QPalette white = mPanelMain->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    mPanelMain->setPalette(white);
-    mPanelMain->setAutoFillBackground(true);
-    mPanelMain->installEventFilter(this);
-    mPanelBottom->setObjectName(QStringLiteral("Panel_Bottom"));
-    mPanelBottom->setFixedHeight(cBottomHeight);
-    mPanelBottom->installEventFilter(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(mPanelMain, 1);
-    layout->addWidget(mPanelBottom);
+    SetUpWizardPanels(*this, mPanelMain, mPanelBottom);
 
     mButtonNext->setDefault(true);
     mButtonNext->setProperty(cNextModeProperty, eNextModeNext);
@@ -252,14 +227,7 @@ void TQuorvaneConfiguration2014WizardForm::UpdateNextButton() {
 }
 
 void TQuorvaneConfiguration2014WizardForm::LayOutButtons() {
-    // Right-aligned in the strip, each as wide as its caption needs and at least as the design gives it.
-    int right = mPanelBottom->width() - cButtonMargin;
-    const int top = (cBottomHeight - cButtonHeight) / 2;
-    for (QPushButton* button : {mButtonCancel, mButtonNext, mButtonBack}) {
-        const int width = std::max(cButtonWidth, button->sizeHint().width());
-        button->setGeometry(right - width, top, width, cButtonHeight);
-        right -= width + cButtonGap;
-    }
+    LayOutWizardButtons(mPanelBottom, {mButtonCancel, mButtonNext, mButtonBack});
 }
 
 // ---- Buttons -----------------------------------------------------------------------------------------------
