@@ -8,6 +8,11 @@
 #include "Unit_WizardStepDataSourceSettingsRedtailFrame.h"
 #include "Unit_WizardStepDataSourceSettingsTheOfficeManagerFrame.h"
 #include "Unit_WizardStepDataSourceSettingsWebConfiguratorOnlyFrame.h"
+#include "Unit_WizardStepDataSourceSettingsExcelFrame.h"
+#include "Unit_WizardStepDataSourceSettingsExquiseFrame.h"
+#include "Unit_WizardStepDataSourceSettingsOdbcFrame.h"
+#include "Unit_WizardStepDataSourceSettingsOutlookFrame.h"
+#include "Unit_WizardStepDataSourceSettingsTextFileFrame.h"
 
 namespace {
 
@@ -33,6 +38,11 @@ constexpr TPageRow cPages[] = {
     {"PerfectViewOnline", Create<TWizardStepDataSourceSettingsPerfectViewOnlineFrame>},
     {"Redtail", Create<TWizardStepDataSourceSettingsRedtailFrame>},
     {"TheOfficeManager", Create<TWizardStepDataSourceSettingsTheOfficeManagerFrame>},
+    {"Excel", Create<TWizardStepDataSourceSettingsExcelFrame>},
+    {"Exquise", Create<TWizardStepDataSourceSettingsExquiseFrame>},
+    {"TextFile", Create<TWizardStepDataSourceSettingsTextFileFrame>},
+    {"Odbc", Create<TWizardStepDataSourceSettingsOdbcFrame>},
+    {"Outlook", Create<TWizardStepDataSourceSettingsOutlookFrame>},
 };
 
 } // namespace

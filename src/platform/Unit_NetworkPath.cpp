@@ -9,10 +9,10 @@ namespace {
 
 // File systems whose files live on another machine; FUSE ones by the program that serves them.
 const QStringList cNetworkFileSystems = {
-    QStringLiteral("nfs"),       QStringLiteral("nfs4"),       QStringLiteral("cifs"),
-    QStringLiteral("smb3"),      QStringLiteral("smbfs"),      QStringLiteral("ncpfs"),
-    QStringLiteral("afs"),       QStringLiteral("ceph"),       QStringLiteral("glusterfs"),
-    QStringLiteral("davfs"),     QStringLiteral("fuse.sshfs"), QStringLiteral("fuse.gvfsd-fuse"),
+    QStringLiteral("nfs"),        QStringLiteral("nfs4"),       QStringLiteral("cifs"),
+    QStringLiteral("smb3"),       QStringLiteral("smbfs"),      QStringLiteral("ncpfs"),
+    QStringLiteral("afs"),        QStringLiteral("ceph"),       QStringLiteral("glusterfs"),
+    QStringLiteral("davfs"),      QStringLiteral("fuse.sshfs"), QStringLiteral("fuse.gvfsd-fuse"),
     QStringLiteral("fuse.rclone")};
 
 // A mount point as the table writes it: blank, tab, line break and backslash as three octal digits after "\".
@@ -56,6 +56,11 @@ bool Contains(const QString& aMountPoint, const QString& aPath) {
     return aPath.startsWith(aMountPoint) && aPath[aMountPoint.size()] == u'/';
 }
 
+std::function<QString()>& MountTableSource() {
+    static std::function<QString()> source;
+    return source;
+}
+
 } // namespace
 
 bool IsNetworkPath(const QString& aPath, const QString& aMountInfo) {
@@ -81,8 +86,14 @@ bool IsNetworkPath(const QString& aPath, const QString& aMountInfo) {
 }
 
 bool IsNetworkPath(const QString& aPath) {
+    if (MountTableSource())
+        return IsNetworkPath(aPath, MountTableSource()());
     QFile mounts(QStringLiteral("/proc/self/mountinfo"));
     // Without the table only the UNC forms tell.
     const QString table = mounts.open(QIODevice::ReadOnly) ? QString::fromUtf8(mounts.readAll()) : QString();
     return IsNetworkPath(aPath, table);
+}
+
+void SetMountTableSource(std::function<QString()> aSource) {
+    MountTableSource() = std::move(aSource);
 }

@@ -204,10 +204,13 @@ TEST_F(DatasourcePoolTest, TextsFollowTheTranslator) {
     EXPECT_EQ(mPool.GetDatasourceSummary(QStringLiteral("adodb"), {{QStringLiteral("tablename"), QStringLiteral("T")}}),
               translator.Translate(QStringLiteral("Recognition from ODBC table")) + QStringLiteral(" T"));
     // A page names its kind in the language of the time it was made.
-    auto page = Page(QStringLiteral("csv/text file"));
+    auto page = Page(QStringLiteral("adodb"));
     page->SetOnTranslate([&](QObject*, const QString& aText) { return translator.Translate(aText); });
     page->Initialize();
-    EXPECT_TRUE(HeaderText(*page).contains(translator.Translate(QStringLiteral("Text file"))));
+    page->StartDatasourceCheck();
+    EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("Label_State"))
+                    ->text()
+                    .contains(translator.Translate(QStringLiteral("ODBC connection"))));
 }
 
 // Only the first placeholder takes the caption.
