@@ -4,6 +4,7 @@
 #include "Unit_WizardStepFrame.h"
 
 class QCheckBox;
+class QDomDocument;
 class QDomElement;
 class QLabel;
 class QLineEdit;
