@@ -76,8 +76,9 @@ TNotificationRunArray RenderNotificationLine(const QString& aText, const QString
             Append(runs, aLabelsLowercase.contains(lowercase) ? eNotificationRunRecognitionField : eNotificationRunText,
                    name);
         } else {
-            const auto callField = std::find_if(callFields.begin(), callFields.end(),
-                                                [&lowercase](const QString& aName) { return aName.toLower() == lowercase; });
+            const auto callField =
+                std::find_if(callFields.begin(), callFields.end(),
+                             [&lowercase](const QString& aName) { return aName.toLower() == lowercase; });
             const qsizetype index = callField - callFields.begin();
             if (callField != callFields.end() && index < aCallFieldCaptions.size())
                 Append(runs, eNotificationRunCallField, aCallFieldCaptions[index]);

@@ -33,8 +33,7 @@ QLineEdit* MakeEdit(QWidget* aParent, const QString& aName, int aTop) {
 } // namespace
 
 TQuorvaneConfiguration2014VirtualColumnConfigurationForm::TQuorvaneConfiguration2014VirtualColumnConfigurationForm()
-    : TSmallDialog(cClientWidth, cClientHeight),
-      mLabelName(MakeLabel(this, QStringLiteral("Label_Name"), 12)),
+    : TSmallDialog(cClientWidth, cClientHeight), mLabelName(MakeLabel(this, QStringLiteral("Label_Name"), 12)),
       mEditName(MakeEdit(this, QStringLiteral("Edit_Name"), 30)),
       mLabelDefinition(MakeLabel(this, QStringLiteral("Label_Definition"), 62)),
       mEditDefinition(MakeEdit(this, QStringLiteral("Edit_Definition"), 80)),

@@ -116,8 +116,8 @@ TWizardStepClientNotificationFrame::TWizardStepClientNotificationFrame(
                                         QRect(QPoint(28, 62), cBalloonSize))),
       mRichEditNotificationTemplateHeader(MakeEditor(this, QStringLiteral("RichEdit_NotificationTemplateHeader"),
                                                      QRect(107, 71, 270, 40), cHeaderPointSize)),
-      mRichEditNotificationTemplate(MakeEditor(this, QStringLiteral("RichEdit_NotificationTemplate"),
-                                               QRect(107, 112, 270, 170), cBodyPointSize)),
+      mRichEditNotificationTemplate(
+          MakeEditor(this, QStringLiteral("RichEdit_NotificationTemplate"), QRect(107, 112, 270, 170), cBodyPointSize)),
       mLabel255CharacterLimitation(new QLabel(this)), mButtonAddField(new QPushButton(this)),
       mPopupMenuField(new QMenu(this)) {
     mLabelSubHeader->setObjectName(QStringLiteral("Label_SubHeader"));
@@ -177,8 +177,8 @@ void TWizardStepClientNotificationFrame::SetNotificationTemplate(
 void TWizardStepClientNotificationFrame::ApplyStaticLanguage() {
     TWizardStepFrame::ApplyStaticLanguage();
     SetHeaderCaption(FireTranslateEvent(QStringLiteral("Client call notification")));
-    SetPageSubHeader(FireTranslateEvent(
-        QStringLiteral("Configure the information you want the client to show when a caller is recognized from this set")));
+    SetPageSubHeader(FireTranslateEvent(QStringLiteral(
+        "Configure the information you want the client to show when a caller is recognized from this set")));
     mButtonAddField->setText(FireTranslateEvent(QStringLiteral("Add field")));
 }
 
@@ -188,11 +188,10 @@ void TWizardStepClientNotificationFrame::SetPageSubHeader(const QString& aText) 
     const int height = std::max(cSubHeaderLineHeight, mLabelSubHeader->heightForWidth(mLabelSubHeader->width()));
     const int shift = height - mLabelSubHeader->height();
     mLabelSubHeader->resize(mLabelSubHeader->width(), height);
-    for (QWidget* control : {static_cast<QWidget*>(mImageBalloonPreviewBig),
-                             static_cast<QWidget*>(mRichEditNotificationTemplateHeader),
-                             static_cast<QWidget*>(mRichEditNotificationTemplate),
-                             static_cast<QWidget*>(mLabel255CharacterLimitation),
-                             static_cast<QWidget*>(mButtonAddField)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(mImageBalloonPreviewBig), static_cast<QWidget*>(mRichEditNotificationTemplateHeader),
+          static_cast<QWidget*>(mRichEditNotificationTemplate), static_cast<QWidget*>(mLabel255CharacterLimitation),
+          static_cast<QWidget*>(mButtonAddField)})
         control->move(control->x(), control->y() + shift);
 }
 
@@ -223,7 +222,8 @@ void TWizardStepClientNotificationFrame::RenderTemplate(QTextEdit* aEditor, cons
     for (qsizetype line = 0; line < aLines.size(); ++line) {
         if (line > 0)
             cursor.insertBlock();
-        for (const TNotificationRun& run : RenderNotificationLine(aLines[line], mRecognitionFieldNamesLowercase, captions))
+        for (const TNotificationRun& run :
+             RenderNotificationLine(aLines[line], mRecognitionFieldNamesLowercase, captions))
             cursor.insertText(run.Text, RunFormat(run.Kind, pointSize));
     }
     aEditor->setCurrentCharFormat(RunFormat(eNotificationRunText, pointSize));

@@ -35,8 +35,7 @@ class TColumnIconButton : public QAbstractButton {
 public:
     TColumnIconButton(QWidget* aParent, const QString& aName, TColumnIcon aIcon, const QColor& aBackground,
                       const QColor& aFrame, const QColor& aActiveFrame)
-        : QAbstractButton(aParent), mIcon(aIcon), mBackground(aBackground), mFrame(aFrame),
-          mActiveFrame(aActiveFrame) {
+        : QAbstractButton(aParent), mIcon(aIcon), mBackground(aBackground), mFrame(aFrame), mActiveFrame(aActiveFrame) {
         setObjectName(aName);
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_Hover);
@@ -156,9 +155,10 @@ void TWizardStepDataSourceFieldsFrame::AssignFields(
 
 void TWizardStepDataSourceFieldsFrame::ApplyPresetFieldTypes(const TFieldTypesArray& aXmlFieldTypes) {
     for (auto& field : mDatasourceFields) {
-        const auto kind = std::find_if(aXmlFieldTypes.begin(), aXmlFieldTypes.end(), [&field](const QStringList& aNames) {
-            return aNames.contains(field.FieldLabel, Qt::CaseSensitive);
-        });
+        const auto kind =
+            std::find_if(aXmlFieldTypes.begin(), aXmlFieldTypes.end(), [&field](const QStringList& aNames) {
+                return aNames.contains(field.FieldLabel, Qt::CaseSensitive);
+            });
         if (kind != aXmlFieldTypes.end())
             field.FieldType = FieldTypeToName(
                 static_cast<TQuorvane2014CommunicationDatasourceFieldTypeEnum>(kind - aXmlFieldTypes.begin()));
@@ -182,10 +182,10 @@ void TWizardStepDataSourceFieldsFrame::TakeBackColumns() {
     for (std::size_t field = 0; field < mColumns.size() && field < mDatasourceFields.size(); ++field) {
         mDatasourceFields[field].FieldLabel = mColumns[field].Edit->text().remove(u')');
         const int kind = mColumns[field].Kind->currentIndex();
-        mDatasourceFields[field].FieldType = FieldTypeToName(
-            kind >= 0 && kind <= eQuorvane2014CommunicationDatasourceFieldTypeCustomField
-                ? static_cast<TQuorvane2014CommunicationDatasourceFieldTypeEnum>(kind)
-                : eQuorvane2014CommunicationDatasourceFieldTypeCustomField);
+        mDatasourceFields[field].FieldType =
+            FieldTypeToName(kind >= 0 && kind <= eQuorvane2014CommunicationDatasourceFieldTypeCustomField
+                                ? static_cast<TQuorvane2014CommunicationDatasourceFieldTypeEnum>(kind)
+                                : eQuorvane2014CommunicationDatasourceFieldTypeCustomField);
     }
 }
 
@@ -201,7 +201,8 @@ bool TWizardStepDataSourceFieldsFrame::FieldsOK() {
         for (std::size_t first = 0; first < fields.size() && reason.isEmpty(); ++first) {
             for (std::size_t second = first + 1; second < fields.size(); ++second) {
                 if (fields[first].FieldLabel.compare(fields[second].FieldLabel, Qt::CaseInsensitive) == 0) {
-                    reason = FireTranslateEvent(QStringLiteral("Fieldnames must be unique. $Field exists more than once"));
+                    reason =
+                        FireTranslateEvent(QStringLiteral("Fieldnames must be unique. $Field exists more than once"));
                     const qsizetype at = reason.indexOf(QStringLiteral("$Field"));
                     if (at >= 0)
                         reason.replace(at, 6, fields[first].FieldLabel.toLower());
@@ -270,12 +271,14 @@ void TWizardStepDataSourceFieldsFrame::BuildFieldColumns() {
             column.Delete = new TColumnIconButton(mPanelFieldsInner, QStringLiteral("Button_DeleteColumn") + index,
                                                   eColumnIconDelete, Qt::white, QColor(0xC0, 0xC0, 0xC0), Qt::black);
             connect(column.Delete, &QAbstractButton::clicked, this, [this, field] {
-                QMetaObject::invokeMethod(this, [this, field] { DeleteVirtualColumn(field); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, field] { DeleteVirtualColumn(field); }, Qt::QueuedConnection);
             });
             column.Change = new TColumnIconButton(mPanelFieldsInner, QStringLiteral("Button_ConfigureColumn") + index,
                                                   eColumnIconConfigure, Qt::white, QColor(0xC0, 0xC0, 0xC0), Qt::black);
             connect(column.Change, &QAbstractButton::clicked, this, [this, field] {
-                QMetaObject::invokeMethod(this, [this, field] { EditVirtualColumn(field); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, field] { EditVirtualColumn(field); }, Qt::QueuedConnection);
             });
         }
         mColumns.push_back(column);
@@ -283,8 +286,10 @@ void TWizardStepDataSourceFieldsFrame::BuildFieldColumns() {
     }
     auto* add = new TColumnIconButton(mPanelFieldsInner, QStringLiteral("Button_AddColumn"), eColumnIconAdd,
                                       palette().color(QPalette::Window), QColor(), Qt::gray);
-    connect(add, &QAbstractButton::clicked, this,
-            [this] { QMetaObject::invokeMethod(this, [this] { AddVirtualColumn(); }, Qt::QueuedConnection); });
+    connect(add, &QAbstractButton::clicked, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { AddVirtualColumn(); }, Qt::QueuedConnection);
+    });
     add->setGeometry(cColumnWidth * count + cAddButtonOffset, cAddButtonOffset, cIconButtonSize, cIconButtonSize);
     for (QWidget* control : mPanelFieldsInner->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         control->show();
@@ -379,7 +384,8 @@ void TWizardStepDataSourceFieldsFrame::EvaluateColumn(int aField) {
 
 // ---- Virtual columns -------------------------------------------------------------------------------------
 
-bool TWizardStepDataSourceFieldsFrame::ShowColumnDialog(TQuorvaneConfiguration2014VirtualColumnConfigurationForm& aDialog) {
+bool TWizardStepDataSourceFieldsFrame::ShowColumnDialog(
+    TQuorvaneConfiguration2014VirtualColumnConfigurationForm& aDialog) {
     QStringList labels;
     for (int field = 0; field < static_cast<int>(mDatasourceFields.size()); ++field)
         if (!IsVirtualColumn(field))

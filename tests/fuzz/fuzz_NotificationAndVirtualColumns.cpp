@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSi
     for (const QString& label : labels)
         lowercase.append(label.toLower());
     const QStringList sorted = SortedByLength(labels);
-    for (const QStringList& captions : {NotificationCallFieldNames(), QStringList(NotificationCallFieldNames().size(), value)}) {
+    for (const QStringList& captions :
+         {NotificationCallFieldNames(), QStringList(NotificationCallFieldNames().size(), value)}) {
         const QString read = ReadNotificationLine(RenderNotificationLine(text, lowercase, captions), sorted, captions);
         if (!text.contains(u'$') && !text.contains(u'#') && read != text)
             std::abort();

@@ -30,9 +30,9 @@ QStringList Lowercase(const QStringList& aLabels) {
 }
 
 const QStringList cEnglish = NotificationCallFieldNames();
-const QStringList cGerman{"Anrufernummer", "Anrufername", "Gerätenummer", "Gerätename",    "Durchwahl",
-                          "Durchwahlname", "Startzeit",   "Gesprächsaufzeichnungs-ID", "Letzter Kontakt",
-                          "Anwendungsname"};
+const QStringList cGerman{"Anrufernummer",   "Anrufername",   "Gerätenummer", "Gerätename",
+                          "Durchwahl",       "Durchwahlname", "Startzeit",    "Gesprächsaufzeichnungs-ID",
+                          "Letzter Kontakt", "Anwendungsname"};
 
 TEST(NotificationTemplateRunsTest, TheCallFieldsOfTheNotificationKeepTheirOwnOrderAndSpelling) {
     EXPECT_EQ(NotificationCallFieldNames(),
@@ -88,13 +88,16 @@ TEST(NotificationTemplateRunsTest, ReadingTurnsColouredNamesIntoPlaceholders) {
         {{{C, "Anrufernummer"}}, cGerman, "#(Caller number)"},
         {{{C, "Caller number"}}, cGerman, "Caller number"},
         {{{C, "Durchwahlname Durchwahl"}}, cGerman, "#(Ddi name) #(Ddi number)"}, // the longer name first
-        {{{C, "Naam doorkiesnummer"}}, QStringList(cEnglish).replaceInStrings("Ddi name", "Naam doorkiesnummer")
-                                            .replaceInStrings("Ddi number", "Doorkiesnummer"),
+        {{{C, "Naam doorkiesnummer"}},
+         QStringList(cEnglish)
+             .replaceInStrings("Ddi name", "Naam doorkiesnummer")
+             .replaceInStrings("Ddi number", "Doorkiesnummer"),
          "#(Ddi name)"},
         {{}, cEnglish, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ReadNotificationLine(c.mRuns, SortedByLength(cLabels), c.mCaptions), c.mText) << c.mText.toStdString();
+        EXPECT_EQ(ReadNotificationLine(c.mRuns, SortedByLength(cLabels), c.mCaptions), c.mText)
+            << c.mText.toStdString();
 }
 
 TEST(NotificationTemplateRunsTest, KnownPlaceholdersSurviveTheWayThroughTheEditor) {
@@ -115,13 +118,13 @@ TEST(NotificationTemplateRunsTest, TheDefaultTemplateNamesTwoFieldsTheCallerAndT
         record.FieldType = aType;
         return record;
     };
-    const auto notification = DefaultNotificationTemplate(
-        TFields{field("Phone", "Phone number"), field("Name", "Name"), field("Company", "Custom field"),
-                field("City", "City")},
-        "Eingehender Anruf");
+    const auto notification =
+        DefaultNotificationTemplate(TFields{field("Phone", "Phone number"), field("Name", "Name"),
+                                            field("Company", "Custom field"), field("City", "City")},
+                                    "Eingehender Anruf");
     EXPECT_EQ(notification.Header, "Eingehender Anruf");
     EXPECT_EQ(notification.Body, (QStringList{"Name: $(Name)", "Company: $(Company)", "Caller number: #(Caller number)",
-                                             "Application name: #(Application name)"}));
+                                              "Application name: #(Application name)"}));
     // A label is written as it is, as every reader of the template expects it.
     EXPECT_EQ(DefaultNotificationTemplate(TFields{field("Name (first)", ""), field("A\\B", "phone number")}, "").Body,
               (QStringList{"Name (first): $(Name (first))", "A\\B: $(A\\B)", "Caller number: #(Caller number)",

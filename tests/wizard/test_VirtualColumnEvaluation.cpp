@@ -16,8 +16,9 @@ TQuorvane2014CommunicationReplicatorDatasourceFieldRecord Field(const QString& a
 
 // B comes first and holds a placeholder; Full is another virtual column; the last field is the one evaluated.
 QString Evaluate(const QString& aDefinition, const QString& aValueOfA = QStringLiteral("a")) {
-    const TFields fields{Field("B"),        Field("Name"), Field("NameFull"), Field("Code"),
-                         Field("Full", "$(Name)!"), Field("A"), Field("V", aDefinition)};
+    const TFields fields{
+        Field("B"), Field("Name"),          Field("NameFull"), Field("Code"), Field("Full", "$(Name)!"),
+        Field("A"), Field("V", aDefinition)};
     const QStringList row{"$(Name)", "Johnny", "Johnny Walker", "abc", "Johnny!", aValueOfA};
     return EvaluateVirtualColumn(fields, static_cast<int>(fields.size()) - 1, row);
 }
@@ -28,7 +29,7 @@ TEST(VirtualColumnEvaluationTest, ReplacesThePlaceholdersOfOrdinaryFields) {
         const char* mExpected;
     } cases[] = {
         {"$LEFT(Name,3)-$LEFT(NameFull,5)-$LEFT(Name,5)", "Joh-Johnn-Johnn"},
-        {"$LEFT(Code,3)", ""},  // a count not below the length gives nothing
+        {"$LEFT(Code,3)", ""}, // a count not below the length gives nothing
         {"$LEFT(Code,-1)", "bc"},
         {"$LEFT(Code,-3)", ""},
         {"$LEFT(Code,0)", ""},
@@ -36,15 +37,15 @@ TEST(VirtualColumnEvaluationTest, ReplacesThePlaceholdersOfOrdinaryFields) {
         {"$RIGHT(Code,-1)", "ab"},
         {"$RIGHT(Code,3)", ""},
         {"$RIGHT(Code,-3)", ""},
-        {"$left(Name,3)", "$left(Name,3)"}, // "$LEFT(" is found in capitals only
-        {"$(name) $(NAME)", "Johnny Johnny"}, // "$(" in any case
+        {"$left(Name,3)", "$left(Name,3)"},       // "$LEFT(" is found in capitals only
+        {"$(name) $(NAME)", "Johnny Johnny"},     // "$(" in any case
         {"$LEFT(Name,2) $Left(Name,2)", "Jo Jo"}, // once found, every spelling of the same placeholder
         {"$LEFT(Name,x)|$RIGHT(Name,3.5)|$LEFT(Name,)", "||"},
         {"$LEFT(Name,99999999999999999999)", ""},
         {"$LEFT(Name,-9223372036854775808)", ""},
         {"$RIGHT(Name,-9223372036854775808)", ""},
-        {"$LEFT(Name,3", "$LEFT(Name,3"}, // no ")": stays as written
-        {"$LEFT(Name,x $LEFT(Name,2)", ""}, // the count runs to the next ")"
+        {"$LEFT(Name,3", "$LEFT(Name,3"},                   // no ")": stays as written
+        {"$LEFT(Name,x $LEFT(Name,2)", ""},                 // the count runs to the next ")"
         {"$(Full) $LEFT(Full,2)", "$(Full) $LEFT(Full,2)"}, // virtual columns are not replaced
         {"$(Nobody) $LEFT(Nobody,2)", "$(Nobody) $LEFT(Nobody,2)"},
         {"$(B)", "$(Name)"}, // a value is never read as a definition
@@ -78,9 +79,10 @@ TEST(VirtualColumnEvaluationTest, PhoneNumberLikeSamples) {
         const char* mValue;
         bool mExpected;
     } cases[] = {
-        {"0201234567", true},  {"\"020 1234567\"", true}, {"'+31 (20) 123-4567'", true}, {"#*?-+", true},
-        {"12345", true},       {"1234", false},          {"'1234'", false},             {"\"12345", false},
-        {"12a45", false},      {"", false},              {"12345'", false},             {"\"\"12345\"\"", false},
+        {"0201234567", true},  {"\"020 1234567\"", true}, {"'+31 (20) 123-4567'", true},
+        {"#*?-+", true},       {"12345", true},           {"1234", false},
+        {"'1234'", false},     {"\"12345", false},        {"12a45", false},
+        {"", false},           {"12345'", false},         {"\"\"12345\"\"", false},
         {"１２３４５", false},
     };
     for (const auto& c : cases)

@@ -34,9 +34,9 @@ TQuorvane2014CommunicationReplicatorDatasourceFieldRecord Field(const QString& a
     return field;
 }
 
-const TFields cFields{Field("Phone", "Phone number"), Field("Name", "Name"), Field("Company", "Custom field"),
-                      Field("Company name", "Organization"), Field("A\\B", "Custom field"),
-                      Field("<b>x</b> & y", "Custom field")};
+const TFields cFields{Field("Phone", "Phone number"),   Field("Name", "Name"),
+                      Field("Company", "Custom field"), Field("Company name", "Organization"),
+                      Field("A\\B", "Custom field"),    Field("<b>x</b> & y", "Custom field")};
 
 QString German(const QString& aText) {
     static const QHash<QString, QString> table{{"Caller number", "Anrufernummer"},
@@ -102,7 +102,7 @@ TEST_F(NotificationFrameTest, ShowsTheDefaultTemplateWithoutMarkersInItsColours)
     const TTemplate notification = mPage->NotificationTemplate();
     EXPECT_EQ(notification.Header, "Incoming call");
     EXPECT_EQ(notification.Body, (QStringList{"Name: $(Name)", "Company: $(Company)", "Caller number: #(Caller number)",
-                                             "Application name: #(Application name)"}));
+                                              "Application name: #(Application name)"}));
     EXPECT_TRUE(mPage->ReadyToProceed());
     EXPECT_EQ(mPage->StepType(), eQuorvane2014ConfigurationStepClientNotification);
     EXPECT_EQ(mPage->findChild<QLabel*>("Label_255CharacterLimitation")->geometry().top(), 339);
@@ -138,7 +138,8 @@ TEST_F(NotificationFrameTest, WrittenTemplatesAreShownAndReadBack) {
         {{"$(A\\B)", {"$(<b>x</b> & y)"}}, "<b>x</b> & y", {"$(A\\B)", {"$(<b>x</b> & y)"}}},
         {{"Only a header", {}}, "", {"Only a header", {""}}},
         {{"", {"", ""}}, "\n", {"", {"", ""}}},
-        {{"", {}}, "Name: Name\nCompany: Company\nCaller number: Anrufernummer\nApplication name: Application name",
+        {{"", {}},
+         "Name: Name\nCompany: Company\nCaller number: Anrufernummer\nApplication name: Application name",
          {"Eingehender Anruf",
           {"Name: $(Name)", "Company: $(Company)", "Caller number: #(Caller number)",
            "Application name: #(Application name)"}}},
@@ -221,8 +222,8 @@ TEST_F(NotificationFrameTest, TheFieldMenuOffersCallFieldsThenTheLabelsAsWritten
         EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << action->text().toStdString();
     }
     menu->close();
-    EXPECT_EQ(entries, (QStringList{"Caller number", "Ddi number", "Start time", "Last contact", "Callrecording id", "-",
-                                    "Application name", "-", "Phone", "Name", "Company", "Company name", "A\\B",
+    EXPECT_EQ(entries, (QStringList{"Caller number", "Ddi number", "Start time", "Last contact", "Callrecording id",
+                                    "-", "Application name", "-", "Phone", "Name", "Company", "Company name", "A\\B",
                                     "<b>x</b> & y"}));
 }
 

@@ -52,7 +52,8 @@ protected:
         mPage->SetOnGetAreaCode([this](QObject*) { return mAreaCode; });
         mPage->SetOnGetCountryCode([this](QObject*) { return mCountryCode; });
         mPage->SetOnStateChanged([this](QObject*) { ++mStateChanges; });
-        mPage->SetOnTranslate([this](QObject*, const QString& aText) { return mTranslate ? mTranslate(aText) : aText; });
+        mPage->SetOnTranslate(
+            [this](QObject*, const QString& aText) { return mTranslate ? mTranslate(aText) : aText; });
         mPage->Initialize();
         mPage->show();
     }
@@ -129,8 +130,12 @@ TEST_F(FieldsFrameTest, PresetFieldNamesGiveTheirKindsByExactName) {
 }
 
 TEST_F(FieldsFrameTest, PhoneNumbersArePreviewedInInternationalForm) {
-    const TStringArrayArray rows{{"020 123 4567", "020 123 4567"}, {"123 4567", "123 4567"}, {"0800 1234", "0800 1234"},
-                                 {"1234", "1234"},                 {"+7 812 123 4567", "+7 812 123 4567"}, {}};
+    const TStringArrayArray rows{{"020 123 4567", "020 123 4567"},
+                                 {"123 4567", "123 4567"},
+                                 {"0800 1234", "0800 1234"},
+                                 {"1234", "1234"},
+                                 {"+7 812 123 4567", "+7 812 123 4567"},
+                                 {}};
     Make({Field("Tel", "Phone number"), Field("Note")}, rows);
     EXPECT_EQ(Preview(0), (QStringList{"+31201234567", "+31201234567", "", "1234", "+78121234567", ""}));
     EXPECT_EQ(Preview(1), (QStringList{"020 123 4567", "123 4567", "0800 1234", "1234", "+7 812 123 4567", ""}));
@@ -206,13 +211,14 @@ TEST_F(FieldsFrameTest, AVirtualColumnIsAddedChangedAndDeletedKeepingWhatWasType
     Kind(1)->setCurrentIndex(eQuorvane2014CommunicationDatasourceFieldTypeOrganization);
 
     QString offered;
-    ClickColumnButton("Button_AddColumn", [&offered](TQuorvaneConfiguration2014VirtualColumnConfigurationForm& aDialog) {
-        offered = aDialog.findChild<QListWidget*>("ListBox_RecognitionFields")->item(1)->text();
-        aDialog.SetColumnCaption("Short");
-        aDialog.SetColumnType(eQuorvane2014CommunicationDatasourceFieldTypeName);
-        aDialog.SetColumnDefinition("$RIGHT(Firm,-5)!");
-        return int(QDialog::Accepted);
-    });
+    ClickColumnButton("Button_AddColumn",
+                      [&offered](TQuorvaneConfiguration2014VirtualColumnConfigurationForm& aDialog) {
+                          offered = aDialog.findChild<QListWidget*>("ListBox_RecognitionFields")->item(1)->text();
+                          aDialog.SetColumnCaption("Short");
+                          aDialog.SetColumnType(eQuorvane2014CommunicationDatasourceFieldTypeName);
+                          aDialog.SetColumnDefinition("$RIGHT(Firm,-5)!");
+                          return int(QDialog::Accepted);
+                      });
     EXPECT_EQ(offered, "Firm");
     ASSERT_EQ(Columns(), 3);
     EXPECT_EQ(Edit(1)->text(), "Firm");
@@ -231,14 +237,15 @@ TEST_F(FieldsFrameTest, AVirtualColumnIsAddedChangedAndDeletedKeepingWhatWasType
     EXPECT_EQ(Edit(0)->text(), "Phone");
 
     QStringList offeredLabels;
-    ClickColumnButton("Button_ConfigureColumn2", [&](TQuorvaneConfiguration2014VirtualColumnConfigurationForm& aDialog) {
-        offeredLabels = Items(aDialog.findChild<QListWidget*>("ListBox_RecognitionFields"));
-        EXPECT_EQ(aDialog.ColumnCaption(), "Short");
-        EXPECT_EQ(aDialog.ColumnType(), eQuorvane2014CommunicationDatasourceFieldTypeName);
-        EXPECT_EQ(aDialog.ColumnDefinition(), "$RIGHT(Firm,-5)!");
-        aDialog.SetColumnDefinition("$LEFT(Firm,4)");
-        return int(QDialog::Accepted);
-    });
+    ClickColumnButton("Button_ConfigureColumn2",
+                      [&](TQuorvaneConfiguration2014VirtualColumnConfigurationForm& aDialog) {
+                          offeredLabels = Items(aDialog.findChild<QListWidget*>("ListBox_RecognitionFields"));
+                          EXPECT_EQ(aDialog.ColumnCaption(), "Short");
+                          EXPECT_EQ(aDialog.ColumnType(), eQuorvane2014CommunicationDatasourceFieldTypeName);
+                          EXPECT_EQ(aDialog.ColumnDefinition(), "$RIGHT(Firm,-5)!");
+                          aDialog.SetColumnDefinition("$LEFT(Firm,4)");
+                          return int(QDialog::Accepted);
+                      });
     EXPECT_EQ(offeredLabels, (QStringList{"Phone", "Firm"}));
     EXPECT_EQ(Preview(2), (QStringList{"Atla", ""}));
     EXPECT_EQ(mPage->DatasourceFields()[2].DefaultTestValue, "Atla");
