@@ -16,6 +16,24 @@ constexpr int cExchangeTimeoutMs = 30000;
 
 } // namespace
 
+std::optional<QString> ReadUserKeyReply(const TCurlHttpsClient::TResult& aReply, QString& aUserKey) {
+    if (!aReply.Error.isEmpty())
+        return QStringLiteral(". ") + aReply.Error;
+    if (aReply.Status < 200 || aReply.Status > 299)
+        return QStringLiteral(". Redtail returned [%1] ").arg(aReply.Status) + QString::fromUtf8(aReply.StatusLine);
+    TJsonValue answer;
+    if (!JsonParse(aReply.Body, answer) || !answer.IsObject())
+        return QStringLiteral(". The reply is not a JSON object");
+    if (const TJsonValue* user = ReadJsonObject(answer, QStringLiteral("authenticated_user"))) {
+        aUserKey = ReadJsonString(*user, QStringLiteral("user_key"), QString()).trimmed();
+        if (aUserKey.isEmpty())
+            return QStringLiteral(". Redtail returned an empty value");
+        return std::nullopt;
+    }
+    const QString message = ReadJsonString(answer, QStringLiteral("message"), QString()).trimmed();
+    return message.isEmpty() ? QString() : QStringLiteral(". ") + message;
+}
+
 TWizardStepDataSourceSettingsRedtailFrame::TWizardStepDataSourceSettingsRedtailFrame(
     QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader)
     : TWizardStepDataSourceSettingsFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader),
@@ -55,34 +73,12 @@ bool TWizardStepDataSourceSettingsRedtailFrame::FinishConfiguration() {
     client.SetBasicAuth(settings.ApiKey + u':' + mEditUsername->text(), mEditPassword->text());
     const TCurlHttpsClient::TResult reply =
         client.Get(settings.AuthenticationUrl, {{QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")}});
-    if (!reply.Error.isEmpty()) {
-        ShowFailure(QStringLiteral(". ") + reply.Error);
+    if (const std::optional<QString> failure = ReadUserKeyReply(reply, mUserKey)) {
+        ShowStateTextAt(FireTranslateEvent(QStringLiteral("Unable to retrieve user key")) + *failure, false, 12,
+                        cStateTop);
         return false;
     }
-    if (reply.Status < 200 || reply.Status > 299) {
-        ShowFailure(QStringLiteral(". Redtail returned [%1] ").arg(reply.Status) + QString::fromUtf8(reply.StatusLine));
-        return false;
-    }
-    TJsonValue answer;
-    if (!JsonParse(reply.Body, answer) || !answer.IsObject()) {
-        ShowFailure(QStringLiteral(". The reply is not a JSON object"));
-        return false;
-    }
-    if (const TJsonValue* user = ReadJsonObject(answer, QStringLiteral("authenticated_user"))) {
-        mUserKey = ReadJsonString(*user, QStringLiteral("user_key"), QString()).trimmed();
-        if (mUserKey.isEmpty()) {
-            ShowFailure(QStringLiteral(". Redtail returned an empty value"));
-            return false;
-        }
-        return TWizardStepDataSourceSettingsFrame::FinishConfiguration();
-    }
-    const QString message = ReadJsonString(answer, QStringLiteral("message"), QString()).trimmed();
-    ShowFailure(message.isEmpty() ? QString() : QStringLiteral(". ") + message);
-    return false;
-}
-
-void TWizardStepDataSourceSettingsRedtailFrame::ShowFailure(const QString& aReason) {
-    ShowStateTextAt(FireTranslateEvent(QStringLiteral("Unable to retrieve user key")) + aReason, false, 12, cStateTop);
+    return TWizardStepDataSourceSettingsFrame::FinishConfiguration();
 }
 
 void TWizardStepDataSourceSettingsRedtailFrame::StartDatasourceCheck() {

@@ -1,8 +1,15 @@
 #pragma once
 
+#include "Unit_CurlHttpsClient.h"
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
 
+#include <optional>
+
 class QLineEdit;
+
+// Reads the vendor's answer to a user-key exchange: an answer that names the authenticated user sets aUserKey to its
+// key, trimmed. None when that key is not empty, else why there is none, as it follows "Unable to retrieve user key".
+std::optional<QString> ReadUserKeyReply(const TCurlHttpsClient::TResult& aReply, QString& aUserKey);
 
 // Redtail: the user signs in with the Redtail user name and password, which Next exchanges at the vendor for the
 // user's key; only that key goes into the settings, and the user name and password go nowhere else.
@@ -22,7 +29,6 @@ public:
 
 private:
     void SettingEditChanged();
-    void ShowFailure(const QString& aReason);
 
     // The key of the last successful exchange with the credentials as they are typed now.
     QString mUserKey;
