@@ -1,13 +1,17 @@
 // The test cloud as a program of its own, so that a person can try the tool without a cloud account: it serves
 // the sign-in API, the recognition list, the progress address, the log service, the demo source's test reads and the
 // integration back-end on 127.0.0.1 with one demo account and a few demo recognitions, writes the tool a settings file
-// that points at it, and runs until it is interrupted.
+// that points at it, and runs until it is interrupted. Beside it run the Redtail vendor's authentication endpoint with
+// a demo user, and a PerfectView Online credentials file lies beside the settings file.
 
 #include "TestCloud.h"
 #include "TestPki.h"
+#include "TestRedtail.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSysInfo>
 
@@ -15,6 +19,7 @@
 #include <cstdio>
 #include <exception>
 #include <pwd.h>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +36,23 @@ QString NewPassword() {
 QString ThisUser() {
     const passwd* entry = ::getpwuid(::getuid());
     return entry != nullptr ? QString::fromLocal8Bit(entry->pw_name) : QString();
+}
+
+// A PerfectView Online credentials file for the demo, written beside aSettingsPath; its path.
+QString WriteDemoPerfectViewFile(const QString& aSettingsPath) {
+    const QString path = QFileInfo(aSettingsPath).absolutePath() + QStringLiteral("/perfectview-credentials.xml");
+    WriteTestFile(path,
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Credentials>\n"
+                  "  <ApiKey>demo-api-key</ApiKey>\n  <DatabaseId>demo-database</DatabaseId>\n"
+                  "  <UserId>demo-user</UserId>\n  <ApplicationUrl>https://app.perfectview.example</ApplicationUrl>\n"
+                  "  <ApiUrl>https://api.perfectview.example</ApiUrl>\n</Credentials>\n");
+    return path;
+}
+
+void AppendSettings(const QString& aSettingsPath, const QByteArray& aText) {
+    QFile settings(aSettingsPath);
+    if (!settings.open(QIODevice::Append) || settings.write("\n" + aText) < 0)
+        throw std::runtime_error("the tool's settings file cannot be written");
 }
 
 } // namespace
@@ -71,12 +93,19 @@ int main(int aArgc, char** aArgv) {
         account.Password = NewPassword();
         cloud.AddAccount(account);
         cloud.SetRecognitions(DemoRecognitions(QSysInfo::machineHostName(), ThisUser()));
+        TTestRedtail redtail(ca);
+        const TTestRedtailUser redtailUser{QStringLiteral("demo"), NewPassword(), QStringLiteral("demo-user-key")};
+        redtail.AddUser(redtailUser);
         WriteToolSettings(parser.value(settingsFrom), parser.value(settingsOut),
                           TrustedBundleOf(parser.value(settingsFrom)) + ca.Identity().CertificatePem(),
                           cloud.SignInApi(), QByteArray(), cloud.CrmApi());
+        AppendSettings(parser.value(settingsOut), redtail.SettingsText());
+        const QString perfectView = WriteDemoPerfectViewFile(parser.value(settingsOut));
 
         std::printf("Test cloud:  %s\nUser name:   %s\nPassword:    %s\n", qPrintable(cloud.SignInApi()),
                     qPrintable(account.Username), qPrintable(account.Password));
+        std::printf("Redtail:     %s / %s\nPerfectView Online credentials file: %s\n", qPrintable(redtailUser.Username),
+                    qPrintable(redtailUser.Password), qPrintable(perfectView));
         std::fflush(stdout);
         int signal = 0;
         sigwait(&endSignals, &signal);
