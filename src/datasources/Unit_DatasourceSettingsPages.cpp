@@ -1,5 +1,8 @@
 #include "Unit_DatasourceSettingsPages.h"
 
+#include "Unit_CredentialPagesActEssentialsToExactOnline2022.h"
+#include "Unit_CredentialPagesExchangeWebServicesToNxtPeopleLIVE.h"
+#include "Unit_CredentialPagesOdooToWorkbooks.h"
 #include "Unit_WizardStepDataSourceSettingsBrightpearlFrame.h"
 #include "Unit_WizardStepDataSourceSettingsDatevFrame.h"
 #include "Unit_WizardStepDataSourceSettingsKinabaseFrame.h"
@@ -28,8 +31,14 @@ struct TPageRow {
     TCreatePage CreatePage;
 };
 
+// The row of the credential form named Name.
+#define QRV_CREDENTIAL_PAGE_ROW(Name) {#Name, Create<TWizardStepDataSourceSettings##Name##Frame>},
+
 // The pages by the name the table of kinds gives them.
 constexpr TPageRow cPages[] = {
+    QRV_CREDENTIAL_PAGES_ACTESSENTIALS_TO_EXACTONLINE2022(QRV_CREDENTIAL_PAGE_ROW)
+    QRV_CREDENTIAL_PAGES_EXCHANGEWEBSERVICES_TO_NXTPEOPLELIVE(QRV_CREDENTIAL_PAGE_ROW)
+    QRV_CREDENTIAL_PAGES_ODOO_TO_WORKBOOKS(QRV_CREDENTIAL_PAGE_ROW)
     {"WebConfiguratorOnly", Create<TWizardStepDataSourceSettingsWebConfiguratorOnlyFrame>},
     {"Brightpearl", Create<TWizardStepDataSourceSettingsBrightpearlFrame>},
     {"Datev", Create<TWizardStepDataSourceSettingsDatevFrame>},

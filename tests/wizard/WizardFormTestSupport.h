@@ -24,9 +24,9 @@
 #include <stdexcept>
 #include <vector>
 
-// The recognition wizard driven through its window, with the program's pool of kinds (whose stand-in settings
-// pages keep what is written into them) and test pages for the steps whose pages come from creators. Test reads
-// are recorded and answered by the test.
+// The recognition wizard driven through its window, with the program's pool of kinds, test settings pages that keep
+// what is written into them, and test pages for the steps whose pages come from creators. Test reads are recorded
+// and answered by the test.
 
 using TFields = TQuorvane2014CommunicationReplicatorDatasourceFieldRecordArray;
 using TSettings = TQuorvane2014CommunicationIdentifierValueRecordArray;
@@ -34,6 +34,20 @@ using TScripts = TQuorvane2014CommunicationReplicatorScriptRecordArray;
 using TTemplate = TQuorvane2014CommunicationNotificationTemplateRecord;
 using TCommandRecord = TQuorvane2014CommunicationCommandReplicatorInfoRecord;
 using TEventRecord = TQuorvane2014CommunicationEventReplicatorInfoRecord;
+
+// A settings page of any kind that hands back exactly the settings written into it.
+class TTestSettingsFrame : public TWizardStepDataSourceSettingsFrame {
+public:
+    using TWizardStepDataSourceSettingsFrame::TWizardStepDataSourceSettingsFrame;
+
+    TSettings DatasourceSettings() const override { return Settings; }
+    void SetDatasourceSettings(const TSettings& aSettings) override {
+        Settings = aSettings;
+        FireStateChangedEvent();
+    }
+
+    TSettings Settings;
+};
 
 class TTestFieldsFrame : public TWizardStepFrame, public IWizardStepDataSourceFieldsFrame {
 public:
@@ -186,7 +200,7 @@ protected:
         wizard.SetOnGetDatasourceTypeLiveSearchMethod(
             [this](QObject*, const QString& aType) { return mPool.GetDatasourceTypeLiveSearchMethod(aType); });
         wizard.SetOnGetDatasourceTypeStepFrame([this](QObject*, QWidget* aOwner, const QString& aKind) {
-            return mPool.CreateWizardStepFrame(aKind, aOwner);
+            return new TTestSettingsFrame(aOwner, aKind, mPool.GetDatasourceTypeHeader(aKind));
         });
         wizard.SetOnDatasourceConfigurationStarted([this](QObject*, const QString& aKind) { mStarted.append(aKind); });
         wizard.SetOnDatasourceRequestData([this](QObject*, const QString& aKind, const QString& aId,
