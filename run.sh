@@ -29,6 +29,12 @@ until [ -s "$demo/quorvane.ini" ] && [ "$(wc -l <"$demo/cloud.txt")" -ge 3 ]; do
     kill -0 "$cloud" 2>/dev/null || { echo "the test cloud did not start" >&2; exit 1; }
     sleep 0.1
 done
+# The demo ODBC recognition reads the data source QuorvaneDemo: a SQLite database made here, named in a data-source
+# file of the demo's own that the tool and the test local service both read.
+rm -f "$demo/demo.db"
+"$build/tests/fakes/qrv_test_local_service" --make-odbc-demo "$demo/demo.db"
+printf '[QuorvaneDemo]\nDriver=SQLite3\nDatabase=%s\n' "$(realpath "$demo/demo.db")" >"$demo/odbc.ini"
+export ODBCINI=$(realpath "$demo/odbc.ini")
 # The test local service uses the tool's settings: the same pipes, machine key and service table.
 QUORVANE_CONFIG=$demo/quorvane.ini "$build/tests/fakes/qrv_test_local_service" \
     --record "$demo/local-service.jsonl" </dev/null >"$demo/local-service.txt" &

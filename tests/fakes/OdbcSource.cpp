@@ -98,8 +98,6 @@ QJsonObject OdbcTablesInfo(const QString& aConnectionString, QString& aFailReaso
     if (SQL_SUCCEEDED(SQLGetInfoW(connection.Handle(), SQL_DATABASE_NAME, name.data(),
                                   static_cast<SQLSMALLINT>(name.size() * sizeof(SQLWCHAR)), &nameLength)))
         defaultDatabase = FromOdbcText(reinterpret_cast<const char16_t*>(name.data()), nameLength / 2);
-    if (defaultDatabase.isEmpty())
-        defaultDatabase = QStringLiteral("main");
     TStatement statement(connection);
     std::u16string types = ToOdbcText(QStringLiteral("TABLE"));
     if (statement.Handle() == SQLHSTMT{} ||
@@ -114,8 +112,9 @@ QJsonObject OdbcTablesInfo(const QString& aConnectionString, QString& aFailReaso
     while (SQL_SUCCEEDED(SQLFetch(statement.Handle()))) {
         bool null = false;
         QString database = ColumnText(statement.Handle(), 1, null);
+        // A driver without catalogs (SQLite's) has the one database that SQL calls "main".
         if (database.isEmpty())
-            database = defaultDatabase;
+            defaultDatabase = database = QStringLiteral("main");
         const QString table = ColumnText(statement.Handle(), 3, null);
         if (!databases.contains(database))
             databases.append(database);
@@ -193,9 +192,9 @@ bool OdbcExecute(const QString& aConnectionString, const QStringList& aStatement
 
 bool MakeOdbcDemoDatabase(const QString& aDriver, const QString& aPath, QString& aFailReason) {
     QFile::remove(aPath);
-    const QString connectionString = ComposeOdbcConnectionString(
-        {MakeOdbcConnectionStringEntry(QStringLiteral("DRIVER"), aDriver),
-         MakeOdbcConnectionStringEntry(QStringLiteral("Database"), aPath)});
+    const QString connectionString =
+        ComposeOdbcConnectionString({MakeOdbcConnectionStringEntry(QStringLiteral("DRIVER"), aDriver),
+                                     MakeOdbcConnectionStringEntry(QStringLiteral("Database"), aPath)});
     return OdbcExecute(connectionString,
                        {QStringLiteral("CREATE TABLE Persons (Name TEXT, Company TEXT, Telephone TEXT)"),
                         QStringLiteral("INSERT INTO Persons VALUES ('Sample Caller', 'Sample Trading', "
