@@ -21,11 +21,14 @@
 #include "Unit_QuorvaneConfiguration2014SynchronizationInfoForm.h"
 #include "Unit_QuorvaneConfiguration2014Translator.h"
 #include "Unit_RegistrySettings.h"
+#include "Unit_ScreenpopExecuter2014.h"
 #include "Unit_SecurityHelpers.h"
+#include "Unit_Shell.h"
 #include "Unit_SystemHelpers.h"
 #include "Unit_ZARNApi.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScopeGuard>
@@ -53,7 +56,8 @@ public:
 protected:
     bool event(QEvent* aEvent) override {
         const int type = aEvent->type();
-        if (type != WM_SIGN_OUT && type != WM_REQUEST_DATA_FAILED && type != WM_REQUEST_INFO_FAILED)
+        if (type != WM_SIGN_OUT && type != WM_REQUEST_DATA_FAILED && type != WM_REQUEST_INFO_FAILED &&
+            type != WM_MACRO_LOG)
             return QObject::event(aEvent);
         mWindowProc(aEvent->type());
         return true;
@@ -295,6 +299,14 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
     mLoginForm->SetOnTranslate([this](QObject* aSender, const QString& aText) { return Translate(aSender, aText); });
     mLoginForm->setWindowTitle(QGuiApplication::applicationDisplayName());
 
+    mScreenpopExecuter = std::make_unique<TScreenpopExecuter2014>();
+    mScreenpopExecuter->SetOnGetLanguageId([this](QObject* aSender) { return GetCurrentLanguageId(aSender); });
+    mScreenpopExecuter->SetOnLog([this](QObject*, const QString& aText) {
+        QueueLogRecord(eQuorvane2014CommunicationLogTypeQuib, aText);
+    });
+    mScreenpopExecuter->SetMacroFolder(QDir(GetShellFolderPath(CSIDL_LOCAL_APPDATA)).filePath(BrandProduct) +
+                                       QStringLiteral("/scripts/"));
+    SetMacroLogWindow(mMessageHandler.get());
     mScriptManager = aParts.CreateScriptManager ? aParts.CreateScriptManager() : std::make_unique<TScriptManager>();
     mSplashForm = std::make_unique<TQuorvaneConfiguration2014SplashForm>();
     mSplashForm->hide();
@@ -355,6 +367,7 @@ TQuorvaneConfiguration2014::~TQuorvaneConfiguration2014() {
     mWizardForm.reset();
     mSplashForm.reset();
     mScriptManager.reset();
+    mScreenpopExecuter.reset();
     mZARNApi.reset();
     mLoginForm.reset();
     // Discards what is still queued and waits for the request in progress; no answer arrives any more.
@@ -430,6 +443,8 @@ void TQuorvaneConfiguration2014::RefreshScriptsAndLanguage() {
 void TQuorvaneConfiguration2014::MessageWindowProc(int aMessage) {
     if (aMessage == WM_SIGN_OUT)
         SignOutFromService();
+    else if (aMessage == WM_MACRO_LOG)
+        mScreenpopExecuter->DllCallbackProc();
     else
         DatasourceRequestFailed(aMessage);
 }

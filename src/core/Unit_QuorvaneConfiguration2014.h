@@ -21,6 +21,7 @@ class THttpsWithCertCheckAsync;
 class THttpsWithCertCheckAsyncWithErrors;
 class TJsonValue;
 class TZARNApi;
+class TScreenpopExecuter2014;
 class TPipeClientServer;
 class TQuorvane2014LogFormOwner;
 class TQuorvaneConfiguration2014LoginForm;
@@ -185,6 +186,7 @@ private:
     std::unique_ptr<TPipeClientServer> mPipeClientServer;
     std::unique_ptr<IQuorvaneConfiguration2014DatasourcePool> mDatasourcePool;
     std::unique_ptr<TZARNApi> mZARNApi;
+    std::unique_ptr<TScreenpopExecuter2014> mScreenpopExecuter;
     std::unique_ptr<IScriptManager> mScriptManager;
     std::unique_ptr<TQuorvaneConfiguration2014Translator> mTranslator;
     std::unique_ptr<IQuorvaneConfiguration2014ConfigurationForm> mConfigurationForm;

@@ -18,6 +18,7 @@ const QString cDefaultCrmApi = QStringLiteral("https://integration.quorvane.com/
 const QString cDefaultWebConfigurator = QStringLiteral("https://configure.quorvane.com/");
 const QString cDefaultWebConfiguratorPartner = QStringLiteral("https://configure.tallyline.com/");
 constexpr qint64 cDefaultMaxDownloadSize = qint64(64) << 20;
+const QString cDefaultMacroBaseUrl = QStringLiteral("https://storage.quorvane.com/files/");
 const QString cDefaultOpenDentalDeveloperKey = QStringLiteral("Tq7mWzK2bRx9LdVc");
 
 // Settings files are a few lines; anything far larger is not one.
@@ -207,6 +208,7 @@ TInstallationSettings ReadInstallationSettings(const TSettingsFile& aFile) {
         aFile.Text(QStringLiteral("Cloud/WebConfiguratorPartner"), cDefaultWebConfiguratorPartner).trimmed();
     // Anything but a positive number keeps the default, so that no setting lifts the limit.
     settings.MaxDownloadSize = aFile.PositiveNumber(QStringLiteral("Cloud/MaxDownloadSize"), cDefaultMaxDownloadSize);
+    settings.MacroBaseUrl = aFile.Text(QStringLiteral("Cloud/MacroBaseUrl"), cDefaultMacroBaseUrl).trimmed();
     settings.OpenDentalDeveloperKey =
         aFile.Text(QStringLiteral("OpenDental/DeveloperKey"), cDefaultOpenDentalDeveloperKey);
     return settings;

@@ -59,6 +59,9 @@ struct TInstallationSettings {
     // [Cloud] MaxDownloadSize: the most bytes a download from the cloud may have, 64 MiB by default; a larger one
     // fails with status MessageLengthLimitExceeded and leaves its destination as it was.
     qint64 MaxDownloadSize = 0;
+    // [Cloud] MacroBaseUrl: the https address of the cloud's file storage, ending in "files/", from which a macro
+    // library NAME and its signature NAME.p7s are downloaded as this address followed by the name.
+    QString MacroBaseUrl;
     // [OpenDental] DeveloperKey: the vendor's identifier of this integrator, sent with every OpenDental setting.
     QString OpenDentalDeveloperKey;
 };

@@ -113,6 +113,8 @@ struct TTestCloud::TState {
     TTestCloud::TRouter Router;
     QString OAuthRelay;
     std::vector<QString> OpenIdTokens;
+    // The file storage's files by name.
+    QHash<QString, QByteArray> Files;
     // Issued security tokens: the account's index and the token's end.
     struct TIssuedToken {
         std::size_t Account;
@@ -352,6 +354,20 @@ struct TTestCloud::TState {
     }
 
     // The identity provider's sign-in page, where the user has signed in at once.
+    TTestCloudReply FileReply(const TTestCloudRequest& aRequest) const {
+        // The server has decoded the path already.
+        const auto file = Files.find(aRequest.Path.mid(QStringLiteral("/files/").size()));
+        TTestCloudReply reply;
+        if (file == Files.end()) {
+            reply.Status = 404;
+            reply.Body = "no such file";
+        } else {
+            reply.Body = *file;
+            reply.ContentType = QStringLiteral("application/octet-stream");
+        }
+        return reply;
+    }
+
     TTestCloudReply OpenIdToken(const TTestCloudRequest& aRequest) {
         const QString state = QUrlQuery(aRequest.Query).queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
         if (OAuthRelay.isEmpty() || state.isEmpty())
@@ -420,6 +436,8 @@ struct TTestCloud::TState {
             } else if (request.Method == QStringLiteral("GET") &&
                        request.Path.endsWith(QStringLiteral("/signin/api/openidtoken"))) {
                 reply = OpenIdToken(request);
+            } else if (request.Method == QStringLiteral("GET") && request.Path.startsWith(QStringLiteral("/files/"))) {
+                reply = FileReply(request);
             }
             Changed.notify_all();
             // A delay ends early when the server stops, so no test waits for a reply nobody reads.
@@ -540,6 +558,15 @@ void TTestCloud::SetRecognitions(const std::vector<QByteArray>& aRecognitions) {
 void TTestCloud::SetRouter(TRouter aRouter) {
     const std::lock_guard<std::mutex> lock(mState->Lock);
     mState->Router = std::move(aRouter);
+}
+
+void TTestCloud::SetFile(const QString& aName, const QByteArray& aContent) {
+    const std::lock_guard<std::mutex> lock(mState->Lock);
+    mState->Files.insert(aName, aContent);
+}
+
+QString TTestCloud::FilesUrl() const {
+    return Url(QStringLiteral("/files/"));
 }
 
 void TTestCloud::SetOAuthRelay(const QString& aRelay) {

@@ -102,6 +102,10 @@ public:
     // As the partner brand's identity provider: GET "/signin/api/openidtoken?state=S" sends the browser on to aRelay
     // + "/webapi/oauth2" with a new OpenID token as the code and the state. Unset, that address answers 404.
     void SetOAuthRelay(const QString& aRelay);
+    // The file storage: GET "/files/NAME" answers what was set for NAME, and 404 for any other name.
+    void SetFile(const QString& aName, const QByteArray& aContent);
+    // "https://127.0.0.1:PORT/files/".
+    QString FilesUrl() const;
     // The OpenID tokens issued so far, in order.
     std::vector<QString> OpenIdTokens() const;
     // The address of the sign-in API, ending in "signin/api/".

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Unit_Quorvane2014CommunicationApi.h"
+
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+// Sent (never posted) to the macro log window while a macro library has a log text ready.
+constexpr int WM_MACRO_LOG = 4224;
+
+// The window that receives WM_MACRO_LOG; nullptr: none. The controller sets its message window.
+void SetMacroLogWindow(QObject* aWindow);
+
+using TScreenpopExecuter2014GetLanguageIdEvent = std::function<quint16(QObject* aSender)>;
+using TScreenpopExecuter2014LogEvent = std::function<void(QObject* aSender, const QString& aMessage)>;
+
+// Runs one script on this computer as the client would for a call, for the "Test script" button: fills its
+// placeholders, then calls a signed macro library, finds or starts an application or opens a web page, and types
+// the script's keys into what it brought to the front. Synchronous, on the main thread.
+class TScreenpopExecuter2014 {
+public:
+    // aMacroBaseWebUrl: where missing macro libraries are downloaded from, ending in "files/".
+    explicit TScreenpopExecuter2014(QString aMacroBaseWebUrl);
+    TScreenpopExecuter2014();
+    ~TScreenpopExecuter2014();
+    TScreenpopExecuter2014(const TScreenpopExecuter2014&) = delete;
+    TScreenpopExecuter2014& operator=(const TScreenpopExecuter2014&) = delete;
+
+    // The folder of downloaded macro libraries.
+    void SetMacroFolder(const QString& aMacroFolder) { mMacroFolder = aMacroFolder; }
+    // The language handed to the library for its error text; 9 when unset.
+    void SetOnGetLanguageId(TScreenpopExecuter2014GetLanguageIdEvent aEvent) {
+        mGetLanguageIdEvent = std::move(aEvent);
+    }
+    // Receives the library's log texts.
+    void SetOnLog(TScreenpopExecuter2014LogEvent aEvent) { mLogEvent = std::move(aEvent); }
+
+    // Copies the field values into the record and fills its placeholders with them: "$(label)" with recognition
+    // fields (an unknown one is removed), "#(identifier)" with call fields (an unknown one stays). Each text is filled
+    // in one pass, so a value is never searched for markers; values go into a web address percent-encoded, except
+    // addresses and values of an address field; arguments are split before they are filled, so a value stays one
+    // argument. A value that would choose the program or the address's scheme restricts what ExecutePopup opens.
+    void PrepareScriptRecord(TQuorvane2014CommunicationReplicatorScriptRecord& aScriptRecord,
+                             const TQuorvane2014CommunicationIdentifierValueRecordArray& aRecognitionFields,
+                             const TQuorvane2014CommunicationIdentifierValueRecordArray& aCallFields,
+                             const TQuorvane2014CommunicationReplicatorDatasourceFieldRecordArray& aDatasourceFields);
+    // Runs the record; the error text (English), empty on success.
+    QString ExecutePopup(const TQuorvane2014CommunicationReplicatorScriptRecord& aScriptRecord);
+    // WM_MACRO_LOG: passes the loaded library's log text to OnLog.
+    void DllCallbackProc();
+
+private:
+    // What the last PrepareScriptRecord filled from values where a value decides what is opened.
+    struct TFilledTargets {
+        bool Prepared = false;
+        QString WebPage;
+        bool WebPageSchemeFromValue = false;
+        QString ApplicationExePath;
+        bool ProgramFromValue = false;
+    };
+
+    QString ExecuteMacro(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript);
+    // The checked bytes of the macro library aFileName, downloaded when missing; empty with aError set otherwise.
+    QByteArray GetMacroFile(const QString& aFileName, QString& aError);
+    bool DownloadMacroFile(const QString& aFileName, const QString& aTemporaryPath);
+    QString FindApplication(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript);
+    QString OpenApplication(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript);
+    QString OpenWebPage(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript);
+    // Whether aPath may be opened as the program of aScript: always, unless a value chose it; then only an http(s)
+    // address or a file that is not executable.
+    bool ProgramAllowed(const QString& aPath) const;
+    quint16 FireGetLanguageIdEvent();
+    void FireLogEvent(const QString& aMessage);
+
+    QString mMacroFolder;
+    const QString mMacroBaseWebUrl;
+    // The GetLogString export of the library loaded now; nullptr while none is.
+    void* mDllGetLogString = nullptr;
+    TFilledTargets mFilled;
+    TScreenpopExecuter2014GetLanguageIdEvent mGetLanguageIdEvent;
+    TScreenpopExecuter2014LogEvent mLogEvent;
+};

@@ -1,0 +1,359 @@
+#include "Unit_ScreenpopExecuter2014.h"
+
+#include "../StandInTestInstallation.h"
+#include "../TestApplication.h"
+#include "TestCloud.h"
+#include "TestInstallation.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TScript = TQuorvane2014CommunicationReplicatorScriptRecord;
+using TValues = TQuorvane2014CommunicationIdentifierValueRecordArray;
+
+TScript ScriptOfKind(TQuorvane2014CommunicationReplicatorScriptTypeEnum aType) {
+    TScript script;
+    InitScriptRecord(script);
+    script.ScriptType = aType;
+    return script;
+}
+
+TQuorvane2014CommunicationReplicatorDatasourceFieldRecord Field(const QString& aLabel, const QString& aType) {
+    TQuorvane2014CommunicationReplicatorDatasourceFieldRecord field;
+    field.FieldLabel = aLabel;
+    field.FieldType = aType;
+    return field;
+}
+
+// ---- Filling in the values ----------------------------------------------------------------------------------
+
+class PrepareScriptRecordTest : public ::testing::Test {
+protected:
+    TScript Prepared(TScript aScript, const TValues& aRecognition, const TValues& aCall = {},
+                     const TQuorvane2014CommunicationReplicatorDatasourceFieldRecordArray& aFields = {}) {
+        mExecuter.PrepareScriptRecord(aScript, aRecognition, aCall, aFields);
+        return aScript;
+    }
+    QString WebPage(const QString& aTemplate, const TValues& aRecognition, const TValues& aCall = {},
+                    const TQuorvane2014CommunicationReplicatorDatasourceFieldRecordArray& aFields = {}) {
+        TScript script = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage);
+        script.WebPage = aTemplate;
+        return Prepared(script, aRecognition, aCall, aFields).WebPage;
+    }
+
+    TScreenpopExecuter2014 mExecuter{QStringLiteral("https://127.0.0.1:1/files/")};
+};
+
+TEST_F(PrepareScriptRecordTest, WebAddressesGetValuesPercentEncoded) {
+    const struct {
+        const char* mTemplate;
+        const char* mValue;
+        const char* mResult;
+    } cases[] = {
+        {"find?q=$(company)", "A&B Ltd", "find?q=A%26B%20Ltd"},
+        {"q=$(Company)", "€", "q=%E2%82%AC"},
+        {"q=$(Company)", "é", "q=%E9"},
+        {"q=$(Company)", "😀~-._", "q=%F0%9F%98%80~-._"},
+        {"$(Company)", "HTTP://x y/?a=b", "HTTP://x y/?a=b"},
+        {"$(Company)$(Company)", "a/b", "a%2Fba%2Fb"},
+    };
+    for (const auto& webCase : cases)
+        EXPECT_EQ(WebPage(QString::fromUtf8(webCase.mTemplate),
+                          {{QStringLiteral("Company"), QString::fromUtf8(webCase.mValue)}}),
+                  QString::fromUtf8(webCase.mResult))
+            << webCase.mTemplate << " " << webCase.mValue;
+    // A field of the address type goes in unchanged whatever it begins with; only "Uri" in exactly that case is one.
+    const TValues site{{QStringLiteral("Site"), QStringLiteral("crm.example/contact?id=7 8")}};
+    EXPECT_EQ(
+        WebPage(QStringLiteral("https://$(site)"), site, {}, {Field(QStringLiteral("SITE"), QStringLiteral("Uri"))}),
+        QStringLiteral("https://crm.example/contact?id=7 8"));
+    EXPECT_EQ(
+        WebPage(QStringLiteral("https://$(site)"), site, {}, {Field(QStringLiteral("Site"), QStringLiteral("uri"))}),
+        QStringLiteral("https://crm.example%2Fcontact%3Fid%3D7%208"));
+    // Call fields are always encoded.
+    EXPECT_EQ(WebPage(QStringLiteral("q=#(Caller number)"), {},
+                      {{QStringLiteral("Caller number"), QStringLiteral("http://+31 20")}}),
+              QStringLiteral("q=http%3A%2F%2F%2B31%2020"));
+}
+
+TEST_F(PrepareScriptRecordTest, MarkersAreFilledInOnePass) {
+    TScript script = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeOpenApplication);
+    script.ApplicationCaption = QStringLiteral("$(Company)");
+    script.ApplicationExePath =
+        QStringLiteral("/opt/crm/#(CALLER NUMBER) $(gone) #(unknown) $(x #(y) #(Device name) $(open");
+    script.KeyStrokes = {{0, 185, QStringLiteral("$(Company)")}, {0, 193, QStringLiteral("#(Caller number)")}};
+    const TValues recognition{{QStringLiteral("Company"), QStringLiteral("Acme #(UserApiSettings) $(Company)")}};
+    const TValues call{{QStringLiteral("Caller number"), QStringLiteral("+31 20")},
+                       {QStringLiteral("UserApiSettings"), QStringLiteral("secret")}};
+    const TScript prepared = Prepared(script, recognition, call);
+    EXPECT_EQ(prepared.ApplicationCaption, QStringLiteral("$(Company)"));
+    // Known call field without encoding, an unknown recognition marker removed, "$(" without ")" and an unknown call
+    // marker kept.
+    EXPECT_EQ(prepared.ApplicationExePath, QStringLiteral("/opt/crm/+31 20  #(unknown)  #(Device name) $(open"));
+    // A value is never searched for markers.
+    EXPECT_EQ(prepared.KeyStrokes[0].ExtraValue, QStringLiteral("Acme #(UserApiSettings) $(Company)"));
+    EXPECT_EQ(prepared.KeyStrokes[1].ExtraValue, QStringLiteral("+31 20"));
+    EXPECT_EQ(prepared.RecognitionFields.size(), 1u);
+    EXPECT_EQ(prepared.CallFields.size(), 2u);
+}
+
+TEST_F(PrepareScriptRecordTest, EachArgumentIsFilledInByItself) {
+    TScript script = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeOpenApplication);
+    script.ApplicationArguments = QStringLiteral(
+        "/contact \"$(Company)\" $(Company) --number=#(Caller number) \"\" \"a \"\"\"#(Caller number)\"");
+    const TScript prepared = Prepared(script, {{QStringLiteral("Company"), QStringLiteral("x\" --evil \"y")}},
+                                      {{QStringLiteral("Caller number"), QStringLiteral("0 1")}});
+    EXPECT_EQ(QProcess::splitCommand(prepared.ApplicationArguments),
+              (QStringList{"/contact", "x\" --evil \"y", "x\" --evil \"y", "--number=0 1", "a \"0 1"}));
+}
+
+TEST_F(PrepareScriptRecordTest, ParametersBecomeTexts) {
+    TScript script = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeCSD);
+    script.CSDParams = {{QStringLiteral("Port"), 5},
+                        {QStringLiteral("Verbose"), true},
+                        {QStringLiteral("Quiet"), false},
+                        {QStringLiteral("Empty"), QString()},
+                        {QStringLiteral("Contact"), QStringLiteral("$(Company) for #(Caller number)")}};
+    const TScript prepared = Prepared(script, {{QStringLiteral("Company"), QStringLiteral("Acme")}},
+                                      {{QStringLiteral("Caller number"), QStringLiteral("0123")}});
+    for (const auto& parameter : prepared.CSDParams)
+        EXPECT_EQ(VariantKind(parameter.Value), TVariantKind::Text) << parameter.Identifier.toStdString();
+    EXPECT_EQ(IdentifierValueArrayToCommaText(prepared.CSDParams),
+              QStringLiteral("Port=5,Verbose=True,Quiet=False,\"Contact=Acme for 0123\""));
+}
+
+// ---- Running scripts without a macro ------------------------------------------------------------------------
+
+class ExecutePopupTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        TStandInTestInstallation::Get();
+        EnsureTestApplication<QCoreApplication>();
+    }
+    void SetUp() override { QFile::remove(TStandInTestInstallation::Get().OpenedPath()); }
+    static QString Opened() {
+        QFile opened(TStandInTestInstallation::Get().OpenedPath());
+        return opened.open(QIODevice::ReadOnly) ? QString::fromUtf8(opened.readAll()) : QString();
+    }
+
+    TTestCloud mCloud{TTestInstallation::Get().Server()};
+    TScreenpopExecuter2014 mExecuter{mCloud.FilesUrl()};
+};
+
+TEST_F(ExecutePopupTest, ServerMacrosAndNoneAreNoLocalScripts) {
+    for (const auto type : {eQuorvane2014CommunicationReplicatorScriptTypeServerCSD,
+                            eQuorvane2014CommunicationReplicatorScriptTypeNone}) {
+        TScript script = ScriptOfKind(type);
+        script.CSDFileName = QStringLiteral("server.csd");
+        EXPECT_EQ(mExecuter.ExecutePopup(script), QStringLiteral("Illegal script type"));
+    }
+    EXPECT_TRUE(mCloud.Requests().empty());
+}
+
+TEST_F(ExecutePopupTest, WebPagesGoToTheOpener) {
+    TScript script = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage);
+    script.WebPage = QStringLiteral("https://crm.example/find?q=$(Company)&n=#(Caller number)");
+    mExecuter.PrepareScriptRecord(script, {{QStringLiteral("Company"), QStringLiteral("A&B Ltd")}},
+                                  {{QStringLiteral("Caller number"), QStringLiteral("+31")}}, {});
+    EXPECT_EQ(mExecuter.ExecutePopup(script), QString());
+    EXPECT_EQ(Opened(), QStringLiteral("https://crm.example/find?q=A%26B%20Ltd&n=%2B31"));
+}
+
+// A value that decides the address's scheme may only make a web address; the file's own scheme is kept.
+TEST_F(ExecutePopupTest, AValueChoosesNoSchemeButTheWebs) {
+    const TQuorvane2014CommunicationReplicatorDatasourceFieldRecordArray fields{
+        Field(QStringLiteral("Site"), QStringLiteral("Uri"))};
+    const struct {
+        const char* mTemplate;
+        const char* mValue;
+        const char* mOpened;
+    } cases[] = {
+        {"$(Site)", "file:///etc/passwd", nullptr},
+        {"$(Site)", "/usr/bin/xterm", nullptr},
+        {"$(Site)/x", "javascript:alert(1)", nullptr},
+        {"$(Site)", "HTTPS://crm.example/", "HTTPS://crm.example/"},
+        {"mailto:$(Site)", "jan@example.com", "mailto:jan@example.com"},
+        {"https://crm.example/?q=$(Site)", "file:x", "https://crm.example/?q=file:x"},
+    };
+    for (const auto& schemeCase : cases) {
+        SCOPED_TRACE(schemeCase.mValue);
+        QFile::remove(TStandInTestInstallation::Get().OpenedPath());
+        TScript script = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage);
+        script.WebPage = QString::fromUtf8(schemeCase.mTemplate);
+        mExecuter.PrepareScriptRecord(script, {{QStringLiteral("Site"), QString::fromUtf8(schemeCase.mValue)}}, {},
+                                      fields);
+        EXPECT_EQ(mExecuter.ExecutePopup(script),
+                  schemeCase.mOpened != nullptr ? QString() : QStringLiteral("Unable to open the url"));
+        EXPECT_EQ(Opened(), schemeCase.mOpened != nullptr ? QString::fromUtf8(schemeCase.mOpened) : QString());
+    }
+}
+
+// A value that fills in the program may only open a web address or a file that is not a program.
+TEST_F(ExecutePopupTest, AValueChoosesNoProgram) {
+    QTemporaryDir folder;
+    const QString document = folder.filePath(QStringLiteral("notes.txt"));
+    WriteTestFile(document, "notes");
+    const QString program = folder.filePath(QStringLiteral("program.sh"));
+    WriteTestFile(program, "#!/bin/sh\ntouch \"$0.ran\"\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+    const struct {
+        QString mTemplate;
+        QString mValue;
+        bool mOpened;
+    } cases[] = {
+        {QStringLiteral("$(Target)"), program, false},
+        {folder.path() + QStringLiteral("/$(Target)"),
+         QStringLiteral("../") + QDir(folder.path()).dirName() + QStringLiteral("/program.sh"), false},
+        {QStringLiteral("$(Target)"), document, true},
+        {QStringLiteral("$(Target)"), QStringLiteral("https://crm.example/"), true},
+    };
+    for (const auto& programCase : cases) {
+        SCOPED_TRACE(programCase.mValue.toStdString());
+        QFile::remove(TStandInTestInstallation::Get().OpenedPath());
+        TScript script = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeOpenApplication);
+        script.ApplicationExePath = programCase.mTemplate;
+        mExecuter.PrepareScriptRecord(script, {{QStringLiteral("Target"), programCase.mValue}}, {}, {});
+        EXPECT_EQ(mExecuter.ExecutePopup(script),
+                  programCase.mOpened ? QString() : QStringLiteral("Unable to start the application"));
+        EXPECT_EQ(Opened().isEmpty(), !programCase.mOpened);
+    }
+    EXPECT_FALSE(QFile::exists(program + QStringLiteral(".ran")));
+    // The script's own program is started.
+    TScript own = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeOpenApplication);
+    own.ApplicationExePath = program;
+    mExecuter.PrepareScriptRecord(own, {}, {}, {});
+    EXPECT_EQ(mExecuter.ExecutePopup(own), QString());
+    EXPECT_TRUE(QFile::exists(program + QStringLiteral(".ran")));
+}
+
+// ---- Macro libraries -----------------------------------------------------------------------------------------
+
+// Receives WM_MACRO_LOG as the controller's message window does.
+class TMacroLogWindow : public QObject {
+public:
+    explicit TMacroLogWindow(TScreenpopExecuter2014& aExecuter) : mExecuter(aExecuter) { SetMacroLogWindow(this); }
+    ~TMacroLogWindow() override { SetMacroLogWindow(nullptr); }
+
+protected:
+    bool event(QEvent* aEvent) override {
+        if (aEvent->type() != WM_MACRO_LOG)
+            return QObject::event(aEvent);
+        mExecuter.DllCallbackProc();
+        return true;
+    }
+
+private:
+    TScreenpopExecuter2014& mExecuter;
+};
+
+class MacroTest : public ExecutePopupTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mFolder.isValid());
+        mExecuter.SetMacroFolder(mFolder.filePath(QStringLiteral("macros")));
+        mExecuter.SetOnLog([this](QObject*, const QString& aText) { mLog << aText; });
+        mExecuter.SetOnGetLanguageId([this](QObject*) { return mLanguage; });
+    }
+    // Puts a library into the test cloud's storage as aName, signed by aSigner (none: unsigned).
+    void Store(const QString& aName, const char* aLibraryPath, const TTestIdentity* aSigner) {
+        const QByteArray library = ReadTestFile(QString::fromUtf8(aLibraryPath));
+        mCloud.SetFile(aName, library);
+        if (aSigner != nullptr)
+            mCloud.SetFile(aName + QStringLiteral(".p7s"), aSigner->SignDetached(library));
+    }
+    QString Run(const QString& aFileName, const QString& aMode = QString()) {
+        TScript script = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeCSD);
+        script.CSDFileName = aFileName;
+        script.CSDParams = {{QStringLiteral("Mode"), aMode}, {QStringLiteral("Port"), 5}};
+        mExecuter.PrepareScriptRecord(script, {{QStringLiteral("Company"), QStringLiteral("A&B, Ltd")}},
+                                      {{QStringLiteral("Caller number"), QStringLiteral("0123")}}, {});
+        return mExecuter.ExecutePopup(script);
+    }
+    QStringList MacroFiles() const { return QDir(mFolder.filePath(QStringLiteral("macros"))).entryList(QDir::Files); }
+    std::size_t FileRequests() const {
+        std::size_t count = 0;
+        for (const TTestCloudRequest& request : mCloud.Requests())
+            count += request.Path.startsWith(QStringLiteral("/files/")) ? 1 : 0;
+        return count;
+    }
+
+    QTemporaryDir mFolder;
+    TMacroLogWindow mLogWindow{mExecuter};
+    QStringList mLog;
+    quint16 mLanguage = 9;
+};
+
+TEST_F(MacroTest, ASignedMacroIsDownloadedOnceAndRunWithTheTexts) {
+    Store(QStringLiteral("crm.csd"), QRV_TEST_MACRO_PATH, &TTestInstallation::Get().Signer());
+    EXPECT_EQ(Run(QStringLiteral("crm.csd")), QString());
+    EXPECT_EQ(mLog, QStringList{"calls=\"Caller number=0123\"|recognitions=\"Company=A&B, Ltd\"|parameters=Port=5"});
+    const std::vector<TTestCloudRequest> requests = mCloud.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].Path, QStringLiteral("/files/crm.csd"));
+    EXPECT_EQ(requests[1].Path, QStringLiteral("/files/crm.csd.p7s"));
+    for (const TTestCloudRequest& request : requests) {
+        EXPECT_EQ(request.Header(QStringLiteral("Cache-Control")), QStringLiteral("no-cache"));
+        EXPECT_EQ(request.Header(QStringLiteral("Pragma")), QStringLiteral("no-cache"));
+    }
+    EXPECT_EQ(MacroFiles(), (QStringList{"crm.csd", "crm.csd.p7s"}));
+    // Kept for the next run; a kept one that no longer passes the check is fetched again.
+    EXPECT_EQ(Run(QStringLiteral("crm.csd")), QString());
+    EXPECT_EQ(FileRequests(), 2u);
+    WriteTestFile(mFolder.filePath(QStringLiteral("macros/crm.csd")), "changed");
+    EXPECT_EQ(Run(QStringLiteral("crm.csd")), QString());
+    EXPECT_EQ(FileRequests(), 4u);
+}
+
+TEST_F(MacroTest, UntrustedOrMissingMacrosLeaveNothing) {
+    const TTestIdentity other = TTestInstallation::Get().Ca().IssueCodeSigner(QStringLiteral("Other Signer"));
+    Store(QStringLiteral("unsigned.csd"), QRV_TEST_MACRO_PATH, nullptr);
+    Store(QStringLiteral("other.csd"), QRV_TEST_MACRO_PATH, &other);
+    EXPECT_EQ(Run(QStringLiteral("unsigned.csd")), QStringLiteral("The macro could not be loaded"));
+    EXPECT_EQ(Run(QStringLiteral("other.csd")), QStringLiteral("The macro could not be loaded"));
+    EXPECT_EQ(Run(QStringLiteral("missing.csd")), QStringLiteral("The macro could not be downloaded"));
+    EXPECT_EQ(Run(QString()), QStringLiteral("The macro could not be downloaded"));
+    EXPECT_TRUE(MacroFiles().isEmpty()) << MacroFiles().join(u' ').toStdString();
+    EXPECT_TRUE(mLog.isEmpty());
+}
+
+TEST_F(MacroTest, NamesThatAreNoBareMacroNameAreInvalidUnasked) {
+    for (const QString name :
+         {".CSD", "a.CSD", "a.csd.bak", "a.csd.csd", "../a.csd", "sub/a.csd", "..\\a.csd", "a", "a\nb.csd"})
+        EXPECT_EQ(Run(name), QStringLiteral("The macro is invalid")) << name.toStdString();
+    EXPECT_TRUE(mCloud.Requests().empty());
+}
+
+TEST_F(MacroTest, ANameIsPercentEncodedInTheAddress) {
+    Store(QStringLiteral("a b#?.csd"), QRV_TEST_MACRO_PATH, &TTestInstallation::Get().Signer());
+    EXPECT_EQ(Run(QStringLiteral("a b#?.csd")), QString());
+    ASSERT_FALSE(mCloud.Requests().empty());
+    EXPECT_EQ(mCloud.Requests()[0].Path, QStringLiteral("/files/a b#?.csd"));
+}
+
+TEST_F(MacroTest, FailuresAndTheirTexts) {
+    const TTestIdentity& signer = TTestInstallation::Get().Signer();
+    Store(QStringLiteral("full.csd"), QRV_TEST_MACRO_PATH, &signer);
+    Store(QStringLiteral("noerror.csd"), QRV_TEST_MACRO_WITHOUT_ERROR_STRING_PATH, &signer);
+    Store(QStringLiteral("noexecute.csd"), QRV_TEST_MACRO_WITHOUT_EXECUTE_POPUP_PATH, &signer);
+    EXPECT_EQ(Run(QStringLiteral("full.csd"), QStringLiteral("fail")), QStringLiteral("The macro failed"));
+    mLanguage = 7;
+    EXPECT_EQ(Run(QStringLiteral("full.csd"), QStringLiteral("fail")), QStringLiteral("Das Makro ist fehlgeschlagen"));
+    EXPECT_EQ(Run(QStringLiteral("noerror.csd"), QStringLiteral("fail")),
+              QStringLiteral("An error occured while executing the script"));
+    mLog.clear();
+    EXPECT_EQ(Run(QStringLiteral("noexecute.csd")), QStringLiteral("The macro could not be loaded"));
+    EXPECT_TRUE(mLog.isEmpty());
+    // Texts that fill the buffer without an end are read up to its capacity.
+    EXPECT_EQ(Run(QStringLiteral("full.csd"), QStringLiteral("long")), QString(10240, u'x'));
+    EXPECT_EQ(Run(QStringLiteral("full.csd"), QStringLiteral("longlog")), QString());
+    EXPECT_EQ(mLog.last(), QString(10240, u'x'));
+}
+
+} // namespace
