@@ -2,9 +2,8 @@
 // itself in the service table and speaks the tool's protocol. At start it writes {"Event":"authme"} to the tool's
 // pipe; on the plain "extrapass" command of its own user it reads the extra pass that the tool stored for the product
 // and from then on protects every message, both ways, with it, and asks for the sign-in data. It answers the
-// commands: test reads and info requests (of ODBC sources through the ODBC driver manager for real, of the others
-// from the demo source), sign-in (any non-empty password) and sign-out, and keeps the data-source settings it is
-// given; every 30 seconds it sends a keep-alive.
+// commands: test reads and info requests from the demo source, sign-in (any non-empty password) and sign-out, and
+// keeps the data-source settings it is given; every 30 seconds it sends a keep-alive.
 //
 // Each message it receives becomes one JSON line of the record file: "Message" as received, "ProcessId" of the
 // writer, "Decoded" the plain text (empty when it could not be unprotected), "Command" its name and, for "SignIn",
@@ -20,12 +19,10 @@
 //   {"Silent": true}                    from then on serves the pipe but never reads nor answers a message
 //
 // qrv_test_local_service [--serve PIPE] [--write-to PIPE] [--record FILE] [--service-name NAME] [--echo]
-// qrv_test_local_service --make-odbc-demo PATH
 // --echo writes each message back to the tool as it came, instead of speaking the protocol.
 // Prints "ready" once it serves; ends on SIGTERM or SIGINT.
 
 #include "DemoDatasource.h"
-#include "OdbcSource.h"
 #include "SPGetSid.h"
 #include "Unit_DataProtection.h"
 #include "Unit_InstallationSettings.h"
@@ -41,6 +38,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
@@ -63,7 +61,6 @@ namespace {
 
 constexpr int cKeepAliveInterval = 30000;
 const QString cAuthMeMessage = QStringLiteral("{\"Event\":\"authme\"}");
-const QString cOdbcKind = QStringLiteral("adodb");
 
 int sSignalSockets[2] = {-1, -1};
 
@@ -102,6 +99,19 @@ QJsonObject FromModel(const TJsonValue* aObject) {
     return aObject != nullptr && aObject->IsObject()
                ? QJsonDocument::fromJson(JsonObjectToText(*aObject).toUtf8()).object()
                : QJsonObject();
+}
+
+// One value of Qt's JSON in the tool's model.
+TJsonValue ValueToModel(const QJsonValue& aValue) {
+    TJsonValue array;
+    JsonParse(QJsonDocument(QJsonArray{aValue}).toJson(QJsonDocument::Compact), array);
+    return array.Count() == 1 ? array.Items().front() : TJsonValue();
+}
+
+// The info an info request names.
+QString InfoName(const TJsonValue& aParams) {
+    const TJsonValue* request = ReadJsonObject(aParams, QStringLiteral("Request"));
+    return request != nullptr ? ReadJsonString(*request, QStringLiteral("Resource"), QString()) : QString();
 }
 
 class TTestLocalService {
@@ -209,9 +219,12 @@ private:
         if (aCommand == QStringLiteral("extrapass"))
             SendEvent(NamedMessage(QStringLiteral("Event"), QStringLiteral("sendsignindata")));
         else if (aCommand == QStringLiteral("WizardGetData"))
-            AnswerData(aMessage, params);
+            Respond(QStringLiteral("WizardGetDataResponse"), aMessage,
+                    ToModel(QJsonDocument(
+                        DemoDatasourceData(FromModel(ReadJsonObject(params, QStringLiteral("DatasourceSettings"))),
+                                           ReadJsonInteger(params, QStringLiteral("ReturnSize"), 0)))));
         else if (aCommand == QStringLiteral("WizardGetInfo"))
-            AnswerInfo(aMessage, params);
+            Respond(QStringLiteral("WizardGetInfoResponse"), aMessage, ValueToModel(DemoInfoResult(InfoName(params))));
         else if (aCommand == QStringLiteral("SetDatasourceSettingsLocal"))
             KeepDatasourceSettings(params);
         else if (aCommand == QStringLiteral("SignIn"))
@@ -221,38 +234,10 @@ private:
         // "CheckScheduler": the stand-in has no synchronisations to run.
     }
 
-    // ODBC sources are read for real; the other kinds from the demo source.
-    void AnswerData(const TJsonValue& aMessage, const TJsonValue& aParams) {
-        const QJsonObject settings = FromModel(ReadJsonObject(aParams, QStringLiteral("DatasourceSettings")));
-        const qint64 count = ReadJsonInteger(aParams, QStringLiteral("ReturnSize"), 0);
-        QString failure;
-        const QJsonObject result = ReadJsonString(aParams, QStringLiteral("DatasourceType"), {}) == cOdbcKind
-                                       ? OdbcDataRead(settings, count, failure)
-                                       : DemoDatasourceData(settings, count);
-        Respond(QStringLiteral("WizardGetDataResponse"), aMessage, failure, ToModel(QJsonDocument(result)));
-    }
-
-    void AnswerInfo(const TJsonValue& aMessage, const TJsonValue& aParams) {
-        const QString kind = ReadJsonString(aParams, QStringLiteral("DatasourceType"), {});
-        const QJsonObject request = FromModel(ReadJsonObject(aParams, QStringLiteral("Request")));
-        const QString info = request.value(QStringLiteral("Resource")).toString();
-        QString failure;
-        const QJsonValue result =
-            kind == cOdbcKind && info == QStringLiteral("tables")
-                ? QJsonValue(OdbcTablesInfo(request.value(QStringLiteral("connectionstring")).toString(), failure))
-                : DemoLocalSourceInfo(kind, info);
-        Respond(QStringLiteral("WizardGetInfoResponse"), aMessage, failure,
-                ToModel(result.isArray() ? QJsonDocument(result.toArray()) : QJsonDocument(result.toObject())));
-    }
-
-    // A failure is told in "Error", without a result.
-    void Respond(const QString& aResponse, const TJsonValue& aCommand, const QString& aFailure, TJsonValue aResult) {
+    void Respond(const QString& aResponse, const TJsonValue& aCommand, TJsonValue aResult) {
         TJsonValue response = NamedMessage(QStringLiteral("Response"), aResponse);
         WriteJsonString(response, QStringLiteral("Id"), ReadJsonString(aCommand, QStringLiteral("Id"), {}), {});
-        if (aFailure.isEmpty())
-            response.Add(QStringLiteral("Result"), std::move(aResult));
-        else
-            WriteJsonString(response, QStringLiteral("Error"), aFailure, {});
+        response.Add(QStringLiteral("Result"), std::move(aResult));
         SendEvent(response);
     }
 
@@ -403,20 +388,9 @@ int main(int aArgc, char** aArgv) {
                                          QStringLiteral("name"), QStringLiteral("ZarnService"));
     const QCommandLineOption echo(QStringLiteral("echo"),
                                   QStringLiteral("Write each message back to the tool instead of answering it."));
-    const QCommandLineOption makeOdbcDemo(
-        QStringLiteral("make-odbc-demo"),
-        QStringLiteral("Make the ODBC demo database at this path with the SQLite3 driver, and end."),
-        QStringLiteral("path"));
-    parser.addOptions({serve, writeTo, record, serviceName, echo, makeOdbcDemo});
+    parser.addOptions({serve, writeTo, record, serviceName, echo});
     parser.addHelpOption();
     parser.process(application);
-    if (parser.isSet(makeOdbcDemo)) {
-        QString failure;
-        if (MakeOdbcDemoDatabase(QStringLiteral("SQLite3"), parser.value(makeOdbcDemo), failure))
-            return 0;
-        std::fprintf(stderr, "qrv_test_local_service: %s\n", qPrintable(failure));
-        return 1;
-    }
 
     // Ends with whoever started it: a test that ended badly leaves no service behind to hold the test's output.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sSignalSockets) != 0 ||
