@@ -113,6 +113,8 @@ struct TTestCloud::TState {
     TTestCloud::TRouter Router;
     QString OAuthRelay;
     std::vector<QString> OpenIdTokens;
+    // The file storage's files by name.
+    QHash<QString, QByteArray> Files;
     // Issued security tokens: the account's index and the token's end.
     struct TIssuedToken {
         std::size_t Account;
@@ -332,7 +334,7 @@ struct TTestCloud::TState {
             return *refused;
         const QJsonObject body = QJsonDocument::fromJson(aRequest.Body).object();
         if (aRequest.Path.endsWith(QStringLiteral("/datasourceinfo")))
-            return JsonReply(200, DemoInfoAnswer(body.value(QStringLiteral("Info")).toString()));
+            return JsonReply(200, {{QStringLiteral("Result"), DemoDatasourceInfo()}});
         return JsonReply(200, DemoDatasourceData(body.value(QStringLiteral("DatasourceSettings")).toObject(),
                                                  body.value(QStringLiteral("ReturnSize")).toInteger()));
     }
@@ -352,6 +354,20 @@ struct TTestCloud::TState {
     }
 
     // The identity provider's sign-in page, where the user has signed in at once.
+    TTestCloudReply FileReply(const TTestCloudRequest& aRequest) const {
+        // The server has decoded the path already.
+        const auto file = Files.find(aRequest.Path.mid(QStringLiteral("/files/").size()));
+        TTestCloudReply reply;
+        if (file == Files.end()) {
+            reply.Status = 404;
+            reply.Body = "no such file";
+        } else {
+            reply.Body = *file;
+            reply.ContentType = QStringLiteral("application/octet-stream");
+        }
+        return reply;
+    }
+
     TTestCloudReply OpenIdToken(const TTestCloudRequest& aRequest) {
         const QString state = QUrlQuery(aRequest.Query).queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
         if (OAuthRelay.isEmpty() || state.isEmpty())
@@ -420,6 +436,8 @@ struct TTestCloud::TState {
             } else if (request.Method == QStringLiteral("GET") &&
                        request.Path.endsWith(QStringLiteral("/signin/api/openidtoken"))) {
                 reply = OpenIdToken(request);
+            } else if (request.Method == QStringLiteral("GET") && request.Path.startsWith(QStringLiteral("/files/"))) {
+                reply = FileReply(request);
             }
             Changed.notify_all();
             // A delay ends early when the server stops, so no test waits for a reply nobody reads.
@@ -542,6 +560,15 @@ void TTestCloud::SetRouter(TRouter aRouter) {
     mState->Router = std::move(aRouter);
 }
 
+void TTestCloud::SetFile(const QString& aName, const QByteArray& aContent) {
+    const std::lock_guard<std::mutex> lock(mState->Lock);
+    mState->Files.insert(aName, aContent);
+}
+
+QString TTestCloud::FilesUrl() const {
+    return Url(QStringLiteral("/files/"));
+}
+
 void TTestCloud::SetOAuthRelay(const QString& aRelay) {
     const std::lock_guard<std::mutex> lock(mState->Lock);
     mState->OAuthRelay = aRelay;
@@ -600,8 +627,8 @@ std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QSt
         {QStringLiteral("DatasourceType"), QStringLiteral("excel")},
         {QStringLiteral("DatasourceFields"), phoneAndName},
         {QStringLiteral("DatasourceSettings"),
-         QJsonObject{{QStringLiteral("Filename"), QStringLiteral("/srv/shared/customers.xlsx")},
-                     {QStringLiteral("Sheet"), QStringLiteral("Customers")}}},
+         QJsonObject{{QStringLiteral("File"), QStringLiteral("/srv/shared/customers.xlsx")},
+                     {QStringLiteral("Sheet"), QStringLiteral("Contacts$")}}},
         {QStringLiteral("LastUpdateStarted"), synchronised},
         {QStringLiteral("LastUpdateFinished"), synchronised},
         {QStringLiteral("RecordCount"), 1250},
@@ -630,7 +657,10 @@ std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QSt
         {QStringLiteral("DatasourceType"), QStringLiteral("adodb")},
         {QStringLiteral("DatasourceFields"), phoneAndName},
         {QStringLiteral("DatasourceSettings"),
-         QJsonObject{{QStringLiteral("ConnectionString"), QStringLiteral("DSN=erp;UID=reader;PWD=reader-secret")}}},
+         QJsonObject{{QStringLiteral("connectionstring"),
+                      QStringLiteral("DSN=QuorvaneDemo;UID=reader;PWD=reader-secret")},
+                     {QStringLiteral("databasename"), QStringLiteral("main")},
+                     {QStringLiteral("tablename"), QStringLiteral("Persons")}}},
         {QStringLiteral("RecordCount"), 0},
         {QStringLiteral("CreatorComputerName"), aThisComputer},
         {QStringLiteral("CreatorWindowsUserName"), aThisUser}};

@@ -2,8 +2,9 @@
 // itself in the service table and speaks the tool's protocol. At start it writes {"Event":"authme"} to the tool's
 // pipe; on the plain "extrapass" command of its own user it reads the extra pass that the tool stored for the product
 // and from then on protects every message, both ways, with it, and asks for the sign-in data. It answers the
-// commands: test reads and info requests from the demo source, sign-in (any non-empty password) and sign-out, and
-// keeps the data-source settings it is given; every 30 seconds it sends a keep-alive.
+// commands: test reads and info requests (of ODBC sources through the ODBC driver manager for real, of the others
+// from the demo source), sign-in (any non-empty password) and sign-out, and keeps the data-source settings it is
+// given; every 30 seconds it sends a keep-alive.
 //
 // Each message it receives becomes one JSON line of the record file: "Message" as received, "ProcessId" of the
 // writer, "Decoded" the plain text (empty when it could not be unprotected), "Command" its name and, for "SignIn",
@@ -19,10 +20,12 @@
 //   {"Silent": true}                    from then on serves the pipe but never reads nor answers a message
 //
 // qrv_test_local_service [--serve PIPE] [--write-to PIPE] [--record FILE] [--service-name NAME] [--echo]
+// qrv_test_local_service --make-odbc-demo PATH
 // --echo writes each message back to the tool as it came, instead of speaking the protocol.
 // Prints "ready" once it serves; ends on SIGTERM or SIGINT.
 
 #include "DemoDatasource.h"
+#include "OdbcSource.h"
 #include "SPGetSid.h"
 #include "Unit_DataProtection.h"
 #include "Unit_InstallationSettings.h"
@@ -38,7 +41,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
@@ -61,6 +63,7 @@ namespace {
 
 constexpr int cKeepAliveInterval = 30000;
 const QString cAuthMeMessage = QStringLiteral("{\"Event\":\"authme\"}");
+const QString cOdbcKind = QStringLiteral("adodb");
 
 int sSignalSockets[2] = {-1, -1};
 
@@ -99,19 +102,6 @@ QJsonObject FromModel(const TJsonValue* aObject) {
     return aObject != nullptr && aObject->IsObject()
                ? QJsonDocument::fromJson(JsonObjectToText(*aObject).toUtf8()).object()
                : QJsonObject();
-}
-
-// One value of Qt's JSON in the tool's model.
-TJsonValue ValueToModel(const QJsonValue& aValue) {
-    TJsonValue array;
-    JsonParse(QJsonDocument(QJsonArray{aValue}).toJson(QJsonDocument::Compact), array);
-    return array.Count() == 1 ? array.Items().front() : TJsonValue();
-}
-
-// The info an info request names.
-QString InfoName(const TJsonValue& aParams) {
-    const TJsonValue* request = ReadJsonObject(aParams, QStringLiteral("Request"));
-    return request != nullptr ? ReadJsonString(*request, QStringLiteral("Resource"), QString()) : QString();
 }
 
 class TTestLocalService {
@@ -219,12 +209,9 @@ private:
         if (aCommand == QStringLiteral("extrapass"))
             SendEvent(NamedMessage(QStringLiteral("Event"), QStringLiteral("sendsignindata")));
         else if (aCommand == QStringLiteral("WizardGetData"))
-            Respond(QStringLiteral("WizardGetDataResponse"), aMessage,
-                    ToModel(QJsonDocument(
-                        DemoDatasourceData(FromModel(ReadJsonObject(params, QStringLiteral("DatasourceSettings"))),
-                                           ReadJsonInteger(params, QStringLiteral("ReturnSize"), 0)))));
+            AnswerData(aMessage, params);
         else if (aCommand == QStringLiteral("WizardGetInfo"))
-            Respond(QStringLiteral("WizardGetInfoResponse"), aMessage, ValueToModel(DemoInfoResult(InfoName(params))));
+            AnswerInfo(aMessage, params);
         else if (aCommand == QStringLiteral("SetDatasourceSettingsLocal"))
             KeepDatasourceSettings(params);
         else if (aCommand == QStringLiteral("SignIn"))
@@ -234,10 +221,38 @@ private:
         // "CheckScheduler": the stand-in has no synchronisations to run.
     }
 
-    void Respond(const QString& aResponse, const TJsonValue& aCommand, TJsonValue aResult) {
+    // ODBC sources are read for real; the other kinds from the demo source.
+    void AnswerData(const TJsonValue& aMessage, const TJsonValue& aParams) {
+        const QJsonObject settings = FromModel(ReadJsonObject(aParams, QStringLiteral("DatasourceSettings")));
+        const qint64 count = ReadJsonInteger(aParams, QStringLiteral("ReturnSize"), 0);
+        QString failure;
+        const QJsonObject result = ReadJsonString(aParams, QStringLiteral("DatasourceType"), {}) == cOdbcKind
+                                       ? OdbcDataRead(settings, count, failure)
+                                       : DemoDatasourceData(settings, count);
+        Respond(QStringLiteral("WizardGetDataResponse"), aMessage, failure, ToModel(QJsonDocument(result)));
+    }
+
+    void AnswerInfo(const TJsonValue& aMessage, const TJsonValue& aParams) {
+        const QString kind = ReadJsonString(aParams, QStringLiteral("DatasourceType"), {});
+        const QJsonObject request = FromModel(ReadJsonObject(aParams, QStringLiteral("Request")));
+        const QString info = request.value(QStringLiteral("Resource")).toString();
+        QString failure;
+        const QJsonValue result =
+            kind == cOdbcKind && info == QStringLiteral("tables")
+                ? QJsonValue(OdbcTablesInfo(request.value(QStringLiteral("connectionstring")).toString(), failure))
+                : DemoLocalSourceInfo(kind, info);
+        Respond(QStringLiteral("WizardGetInfoResponse"), aMessage, failure,
+                ToModel(result.isArray() ? QJsonDocument(result.toArray()) : QJsonDocument(result.toObject())));
+    }
+
+    // A failure is told in "Error", without a result.
+    void Respond(const QString& aResponse, const TJsonValue& aCommand, const QString& aFailure, TJsonValue aResult) {
         TJsonValue response = NamedMessage(QStringLiteral("Response"), aResponse);
         WriteJsonString(response, QStringLiteral("Id"), ReadJsonString(aCommand, QStringLiteral("Id"), {}), {});
-        response.Add(QStringLiteral("Result"), std::move(aResult));
+        if (aFailure.isEmpty())
+            response.Add(QStringLiteral("Result"), std::move(aResult));
+        else
+            WriteJsonString(response, QStringLiteral("Error"), aFailure, {});
         SendEvent(response);
     }
 
@@ -388,9 +403,20 @@ int main(int aArgc, char** aArgv) {
                                          QStringLiteral("name"), QStringLiteral("ZarnService"));
     const QCommandLineOption echo(QStringLiteral("echo"),
                                   QStringLiteral("Write each message back to the tool instead of answering it."));
-    parser.addOptions({serve, writeTo, record, serviceName, echo});
+    const QCommandLineOption makeOdbcDemo(
+        QStringLiteral("make-odbc-demo"),
+        QStringLiteral("Make the ODBC demo database at this path with the SQLite3 driver, and end."),
+        QStringLiteral("path"));
+    parser.addOptions({serve, writeTo, record, serviceName, echo, makeOdbcDemo});
     parser.addHelpOption();
     parser.process(application);
+    if (parser.isSet(makeOdbcDemo)) {
+        QString failure;
+        if (MakeOdbcDemoDatabase(QStringLiteral("SQLite3"), parser.value(makeOdbcDemo), failure))
+            return 0;
+        std::fprintf(stderr, "qrv_test_local_service: %s\n", qPrintable(failure));
+        return 1;
+    }
 
     // Ends with whoever started it: a test that ended badly leaves no service behind to hold the test's output.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sSignalSockets) != 0 ||
