@@ -37,15 +37,15 @@ QJsonObject DemoInfoAnswer(const QString& aInfo) {
     if (aInfo == QStringLiteral("Domains"))
         return {{QStringLiteral("Result"), QJsonArray{QStringLiteral("eu1"), QStringLiteral("us2")}}};
     if (aInfo == QStringLiteral("Collections"))
-        return {{QStringLiteral("Result"),
-                 QJsonArray{QJsonObject{{QStringLiteral("Slug"), QStringLiteral("contacts")},
-                                        {QStringLiteral("Caption"), QStringLiteral("Contacts")},
-                                        {QStringLiteral("Count"), 12}},
-                            QJsonObject{{QStringLiteral("Slug"), QStringLiteral("leads")},
-                                        {QStringLiteral("Caption"), QStringLiteral("Leads")}}}}};
+        return {
+            {QStringLiteral("Result"), QJsonArray{QJsonObject{{QStringLiteral("Slug"), QStringLiteral("contacts")},
+                                                              {QStringLiteral("Caption"), QStringLiteral("Contacts")},
+                                                              {QStringLiteral("Count"), 12}},
+                                                  QJsonObject{{QStringLiteral("Slug"), QStringLiteral("leads")},
+                                                              {QStringLiteral("Caption"), QStringLiteral("Leads")}}}}};
     if (aInfo == QStringLiteral("Boards"))
-        return {{QStringLiteral("Boards"),
-                 QJsonObject{{QStringLiteral("111"), QStringLiteral("Sales")}, {QStringLiteral("222"), QStringLiteral("Support")}}}};
+        return {{QStringLiteral("Boards"), QJsonObject{{QStringLiteral("111"), QStringLiteral("Sales")},
+                                                       {QStringLiteral("222"), QStringLiteral("Support")}}}};
     if (aInfo == QStringLiteral("PhoneFields"))
         return {{QStringLiteral("Result"), QStringLiteral("f200,f812")}};
     return {{QStringLiteral("Result"), DemoDatasourceInfo()}};
@@ -69,5 +69,5 @@ QJsonValue DemoLocalSourceInfo(const QString& aKind, const QString& aInfo) {
                           QJsonObject{{QStringLiteral("EntryId"), QStringLiteral("00000000C3")},
                                       {QStringLiteral("Name"), QStringLiteral("Suppliers")},
                                       {QStringLiteral("Count"), 5}}};
-    return DemoDatasourceInfo();
+    return DemoInfoResult(aInfo);
 }

@@ -18,5 +18,5 @@ QJsonObject DemoInfoAnswer(const QString& aInfo);
 // The "Result" a local service answers for it: the answer's "Result", or the whole answer when it has none.
 QJsonValue DemoInfoResult(const QString& aInfo);
 // An info request's answer for a kind of the local service, in the shape its page reads: the sheets of a workbook
-// ("excel", "Sheets"), the Outlook address books ("outlook exporter", "AddressBooks"), else the names above.
+// ("excel", "Sheets"), the Outlook address books ("outlook exporter", "AddressBooks"), else the result above.
 QJsonValue DemoLocalSourceInfo(const QString& aKind, const QString& aInfo);

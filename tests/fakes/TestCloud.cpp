@@ -334,7 +334,7 @@ struct TTestCloud::TState {
             return *refused;
         const QJsonObject body = QJsonDocument::fromJson(aRequest.Body).object();
         if (aRequest.Path.endsWith(QStringLiteral("/datasourceinfo")))
-            return JsonReply(200, {{QStringLiteral("Result"), DemoDatasourceInfo()}});
+            return JsonReply(200, DemoInfoAnswer(body.value(QStringLiteral("Info")).toString()));
         return JsonReply(200, DemoDatasourceData(body.value(QStringLiteral("DatasourceSettings")).toObject(),
                                                  body.value(QStringLiteral("ReturnSize")).toInteger()));
     }

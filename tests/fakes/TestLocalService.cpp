@@ -41,6 +41,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
@@ -102,6 +103,13 @@ QJsonObject FromModel(const TJsonValue* aObject) {
     return aObject != nullptr && aObject->IsObject()
                ? QJsonDocument::fromJson(JsonObjectToText(*aObject).toUtf8()).object()
                : QJsonObject();
+}
+
+// One value of Qt's JSON in the tool's model.
+TJsonValue ValueToModel(const QJsonValue& aValue) {
+    TJsonValue array;
+    JsonParse(QJsonDocument(QJsonArray{aValue}).toJson(QJsonDocument::Compact), array);
+    return array.Count() == 1 ? array.Items().front() : TJsonValue();
 }
 
 class TTestLocalService {
@@ -241,8 +249,7 @@ private:
             kind == cOdbcKind && info == QStringLiteral("tables")
                 ? QJsonValue(OdbcTablesInfo(request.value(QStringLiteral("connectionstring")).toString(), failure))
                 : DemoLocalSourceInfo(kind, info);
-        Respond(QStringLiteral("WizardGetInfoResponse"), aMessage, failure,
-                ToModel(result.isArray() ? QJsonDocument(result.toArray()) : QJsonDocument(result.toObject())));
+        Respond(QStringLiteral("WizardGetInfoResponse"), aMessage, failure, ValueToModel(result));
     }
 
     // A failure is told in "Error", without a result.
