@@ -11,6 +11,12 @@
 #include "Unit_WizardStepDataSourceSettingsRedtailFrame.h"
 #include "Unit_WizardStepDataSourceSettingsTheOfficeManagerFrame.h"
 #include "Unit_WizardStepDataSourceSettingsWebConfiguratorOnlyFrame.h"
+#include "Unit_WizardStepDataSourceSettingsAdsolutFrame.h"
+#include "Unit_WizardStepDataSourceSettingsClioFrame.h"
+#include "Unit_WizardStepDataSourceSettingsHelpScoutFrame.h"
+#include "Unit_WizardStepDataSourceSettingsNeoCRMFrame.h"
+#include "Unit_WizardStepDataSourceSettingsServiceNowFrame.h"
+#include "Unit_WizardStepDataSourceSettingsSmokeballFrame.h"
 #include "Unit_WizardStepDataSourceSettingsExcelFrame.h"
 #include "Unit_WizardStepDataSourceSettingsExquiseFrame.h"
 #include "Unit_WizardStepDataSourceSettingsOdbcFrame.h"
@@ -40,6 +46,12 @@ constexpr TPageRow cPages[] = {
     QRV_CREDENTIAL_PAGES_EXCHANGEWEBSERVICES_TO_NXTPEOPLELIVE(QRV_CREDENTIAL_PAGE_ROW)
     QRV_CREDENTIAL_PAGES_ODOO_TO_WORKBOOKS(QRV_CREDENTIAL_PAGE_ROW)
     {"WebConfiguratorOnly", Create<TWizardStepDataSourceSettingsWebConfiguratorOnlyFrame>},
+    {"Adsolut", Create<TWizardStepDataSourceSettingsAdsolutFrame>},
+    {"Clio", Create<TWizardStepDataSourceSettingsClioFrame>},
+    {"HelpScout", Create<TWizardStepDataSourceSettingsHelpScoutFrame>},
+    {"NeoCRM", Create<TWizardStepDataSourceSettingsNeoCRMFrame>},
+    {"ServiceNow", Create<TWizardStepDataSourceSettingsServiceNowFrame>},
+    {"Smokeball", Create<TWizardStepDataSourceSettingsSmokeballFrame>},
     {"Brightpearl", Create<TWizardStepDataSourceSettingsBrightpearlFrame>},
     {"Datev", Create<TWizardStepDataSourceSettingsDatevFrame>},
     {"Kinabase", Create<TWizardStepDataSourceSettingsKinabaseFrame>},

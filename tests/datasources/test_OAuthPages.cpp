@@ -1,0 +1,151 @@
+#include "OAuthPageTestSupport.h"
+
+namespace {
+
+template <class TPage> using OAuthPagesTest = OAuthPageTest<TPage>;
+
+using TPages =
+    ::testing::Types<TWizardStepDataSourceSettingsAdsolutFrame, TWizardStepDataSourceSettingsClioFrame,
+                     TWizardStepDataSourceSettingsHelpScoutFrame, TWizardStepDataSourceSettingsNeoCRMFrame,
+                     TWizardStepDataSourceSettingsServiceNowFrame, TWizardStepDataSourceSettingsSmokeballFrame>;
+TYPED_TEST_SUITE(OAuthPagesTest, TPages);
+
+// Connect opens the vendor's authorize address; the user consents; the relay hands the code over; the page exchanges
+// it, reports success and starts the test read with the tokens; the settings kept afterwards hold the refresh token
+// alone.
+TYPED_TEST(OAuthPagesTest, ConnectsThroughTheRelayAndKeepsTheRefreshTokenOnly) {
+    using TCase = typename TestFixture::TCase;
+    this->MakeOAuthPage();
+    this->Fill();
+    ASSERT_TRUE(this->Button("Button_Connect")->isEnabled());
+    EXPECT_FALSE(this->mPage->ReadyToProceed());
+
+    const QString opened = this->Connect();
+    const QString state = this->StateOf(opened);
+    EXPECT_EQ(opened, this->mOAuth.Url(TCase::Host(), TCase::Authorize(this->mClient.Id, state)));
+    EXPECT_TRUE(state.startsWith(QStringLiteral("client2020")));
+    EXPECT_TRUE(this->Button("Button_Connect")->isHidden());
+    EXPECT_FALSE(this->Button("Button_StopWaiting")->isHidden());
+    EXPECT_FALSE(this->template Control<QLabel>("Label_WaitingForOAUTHVerification")->isHidden());
+
+    EXPECT_EQ(ConsentAsUser(opened), QStringLiteral("Signed in. You may close this window."));
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !this->mNexts.empty(); }, 10000)) << qPrintable(this->StateText());
+    EXPECT_EQ(this->mNexts, std::vector<bool>{false});
+    EXPECT_EQ(this->mStateTextAtNext,
+              QStringLiteral("~") + TCase::Kind() + QStringLiteral(" connection token received succesfully"));
+    EXPECT_EQ(this->mStatePlaceAtNext, QPoint(12, TCase::cStateTop));
+    EXPECT_TRUE(this->Button("Button_StopWaiting")->isHidden());
+    EXPECT_FALSE(this->Button("Button_Connect")->isHidden());
+
+    const std::vector<TTestCloudRequest> tokens = this->mOAuth.Requests(TCase::TokenPath());
+    ASSERT_EQ(tokens.size(), 1u);
+    const TTestCloudRequest& token = tokens[0];
+    EXPECT_EQ(token.Header(QStringLiteral("Host")), QUrl(this->mOAuth.Url(TCase::TokenHost())).authority());
+    EXPECT_EQ(token.Method, QStringLiteral("POST"));
+    EXPECT_EQ(QString::fromUtf8(token.Body), TCase::TokenBody(this->mClient));
+    EXPECT_EQ(token.Header(QStringLiteral("Accept")), QStringLiteral("application/json"));
+    EXPECT_EQ(token.Header(QStringLiteral("Content-Type")), QStringLiteral("application/x-www-form-urlencoded"));
+    const QString basic = QStringLiteral("Basic ") +
+                          QString::fromLatin1((this->mClient.Id + u':' + this->mClient.Secret).toUtf8().toBase64());
+    EXPECT_EQ(token.Header(QStringLiteral("Authorization")),
+              TCase::cVendor == TTestOAuthVendor::Adsolut ? basic : QString());
+
+    const std::vector<TTestOAuthTokens> issued = this->mOAuth.IssuedTokens();
+    ASSERT_EQ(issued.size(), 1u);
+    ASSERT_EQ(this->mRequests.size(), 1u);
+    const TSettings& testRead = this->mRequests[0].Settings;
+    EXPECT_EQ(GetIdentifierValue(testRead, QStringLiteral("RefreshToken"), QString()).toString(),
+              issued[0].RefreshToken);
+    const bool keepsAccessToken = TCase::Keys().contains(QStringLiteral("AccessToken"));
+    if (keepsAccessToken) {
+        EXPECT_EQ(GetIdentifierValue(testRead, QStringLiteral("AccessToken"), QString()).toString(),
+                  issued[0].AccessToken);
+    }
+
+    EXPECT_EQ(this->StateText(), QStringLiteral("~Checking ") + TCase::Kind());
+    const TSettings kept = this->mPage->DatasourceSettings();
+    QStringList keys;
+    for (const auto& entry : kept)
+        keys << entry.Identifier;
+    EXPECT_EQ(keys, TCase::Keys());
+    EXPECT_EQ(GetIdentifierValue(kept, QStringLiteral("RefreshToken"), QString()).toString(), issued[0].RefreshToken);
+    if (keepsAccessToken) {
+        EXPECT_EQ(GetIdentifierValue(kept, QStringLiteral("AccessToken"), QVariant()).toString(), QString());
+    }
+    EXPECT_TRUE(this->mPage->ReadyToProceed());
+}
+
+// Cancel, a new Connect and the page's end each stop a wait, also while the relay holds a poll: at once, with no
+// message and no later poll.
+TYPED_TEST(OAuthPagesTest, CancelNewConnectAndDestructionEndTheWait) {
+    for (const char* how : {"cancel", "connect", "destroy"}) {
+        this->mOAuth.Reset();
+        this->MakeOAuthPage();
+        this->Fill();
+        TTestCloudReply held;
+        held.Status = 404;
+        held.DelayMs = 20000;
+        this->mOAuth.AddReply(cPollPath, held);
+        const QString first = this->Connect();
+        ASSERT_TRUE(this->mOAuth.WaitForRequests(cPollPath, 1, 5000)) << how;
+        this->mOAuth.KeepCode(this->StateOf(first), QStringLiteral("late code"));
+
+        const QDeadlineTimer timer(1500);
+        if (QString(how) == "cancel") {
+            ASSERT_TRUE(this->Button("Button_StopWaiting")->isEnabled());
+            QTest::mouseClick(this->Button("Button_StopWaiting"), Qt::LeftButton);
+            EXPECT_FALSE(this->Button("Button_Connect")->isHidden());
+            EXPECT_TRUE(this->Button("Button_StopWaiting")->isHidden());
+        } else if (QString(how) == "connect") {
+            // Connect, hidden while the page waits, as a program may still press it.
+            QFile::remove(TStandInTestInstallation::Get().OpenedPath());
+            this->Button("Button_Connect")->click();
+            QFile opened(TStandInTestInstallation::Get().OpenedPath());
+            ASSERT_TRUE(ProcessEventsUntil([&] { return opened.exists() && opened.size() > 0; }, 5000));
+            ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+            EXPECT_NE(this->StateOf(QString::fromUtf8(opened.readAll())), this->StateOf(first));
+        } else {
+            this->mArea.reset();
+            this->mPage = nullptr;
+        }
+        EXPECT_FALSE(timer.hasExpired()) << how;
+        QThread::msleep(1300);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(this->mNexts.empty()) << how;
+        EXPECT_TRUE(this->mOAuth.Requests(TestFixture::TCase::TokenPath()).empty()) << how;
+        int pollsForFirst = 0;
+        for (const TTestCloudRequest& poll : this->mOAuth.Requests(cPollPath))
+            pollsForFirst += poll.Query == QStringLiteral("state=") + this->StateOf(first) ? 1 : 0;
+        EXPECT_EQ(pollsForFirst, 1) << how;
+        if (this->mPage != nullptr)
+            this->mPage->StopPolling();
+    }
+}
+
+// An answer of the relay without a code ends the wait with the failure text; no token request is made.
+TYPED_TEST(OAuthPagesTest, RelayAnswerWithoutCodeFailsWithoutTokenRequest) {
+    using TCase = typename TestFixture::TCase;
+    const std::pair<QByteArray, QString> cases[] = {
+        {R"({"Code":""})", QStringLiteral("~Unable to retrieve token. ~") + TCase::Kind() +
+                               QStringLiteral(" OAuth server returned empty token")},
+        {"not an object", QStringLiteral("~Unable to retrieve token. ~The ") + TCase::Kind() +
+                              QStringLiteral(" OAuth server's answer could not be read")},
+    };
+    for (const auto& [body, text] : cases) {
+        this->mOAuth.Reset();
+        this->MakeOAuthPage();
+        this->Fill();
+        TTestCloudReply reply;
+        reply.Body = body;
+        this->mOAuth.AddReply(cPollPath, reply);
+        this->Connect();
+        ASSERT_TRUE(ProcessEventsUntil([this] { return !this->Button("Button_Connect")->isHidden(); }, 5000));
+        EXPECT_EQ(this->StateText(), text);
+        EXPECT_EQ(this->StatePlace(), QPoint(12, TCase::cFailureTop));
+        EXPECT_TRUE(this->mOAuth.Requests(TCase::TokenPath()).empty());
+        EXPECT_TRUE(this->mNexts.empty());
+        EXPECT_FALSE(this->mPage->ReadyToProceed());
+    }
+}
+
+} // namespace
