@@ -1,4 +1,5 @@
 #include "Unit_InstanceWindow.h"
+#include "Unit_MorventLoginForm.h"
 #include "Unit_QuorvaneApplication.h"
 #include "Unit_QuorvaneConfiguration2014MainForm.h"
 #include "Unit_StandInSettings.h"
@@ -38,6 +39,8 @@ int main(int argc, char* argv[]) {
     // The phone-number defaults come from the machine's telephony location, read once.
     ReadTelephonyLocation(ReadCurrentTelephonyLocation());
     auto mainForm = std::make_unique<TQuorvaneConfiguration2014MainForm>();
+    // The partner brand's sign-in form stays hidden: nothing in this tool shows it or listens to it.
+    auto partnerSignInForm = std::make_unique<TMorventLoginForm>();
     instanceWindow->SetOnMessage([form = mainForm.get()](QObject*, quint32 aMessage) {
         if (aMessage == WM_ACTIVATE_APPLICATION)
             QCoreApplication::postEvent(form, new QEvent(static_cast<QEvent::Type>(aMessage)));
@@ -46,7 +49,8 @@ int main(int argc, char* argv[]) {
     const int result = QApplication::exec();
     // From here on a new start must not wait for this one: it becomes a first instance of its own.
     instanceWindow.reset();
-    // The controller ends while the application object still exists.
+    // The forms and the controller end while the application object still exists.
+    partnerSignInForm.reset();
     mainForm.reset();
     return result;
 }

@@ -1,12 +1,12 @@
 #include "Unit_QuorvaneConfiguration2014LoginForm.h"
 
+#include "Unit_BorderlessFormMover.h"
 #include "Unit_BrandingConfig.h"
 #include "Unit_DialogService.h"
 #include "Unit_PanelEx.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +15,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QWindow>
 #include <QtMath>
 
 #include <array>
@@ -85,14 +84,6 @@ QPixmap DrawBackground(const TBrandBackground& aBrand) {
         aPainter.setPen(QPen(ring, 10));
         aPainter.drawEllipse(QPointF(cClientWidth - 30, 40), 150, 150);
         aPainter.fillRect(QRect(0, cClientHeight - 4, cClientWidth, 4), aBrand.Accent);
-    });
-}
-
-QPixmap DrawCloseImage() {
-    return Drawn(19, 19, [](QPainter& aPainter) {
-        aPainter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-        aPainter.drawLine(QPointF(5, 5), QPointF(14, 14));
-        aPainter.drawLine(QPointF(14, 5), QPointF(5, 14));
     });
 }
 
@@ -207,9 +198,7 @@ TQuorvaneConfiguration2014LoginForm::TQuorvaneConfiguration2014LoginForm(QWidget
         background->setVisible(i == brand);
     }
 
-    mImageClose = MakeImage(this, QStringLiteral("Image_Close"), DrawCloseImage(), QRect(cClientWidth - 19, 0, 19, 19));
-    mImageClose->setCursor(Qt::PointingHandCursor);
-    mImageClose->installEventFilter(this);
+    new TBorderlessFormMover(this);
 
     mLabelHeader = new QLabel(this);
     mLabelHeader->setObjectName(QStringLiteral("Label_Header"));
@@ -354,45 +343,7 @@ bool TQuorvaneConfiguration2014LoginForm::eventFilter(QObject* aWatched, QEvent*
         mEditPassword->setEchoMode(QLineEdit::Password);
         return true;
     }
-    if (aWatched == mImageClose && aEvent->type() == QEvent::MouseButtonPress) {
-        // Outside the close square the press drags the window, as anywhere else on its surface.
-        const auto* press = static_cast<QMouseEvent*>(aEvent);
-        mClosePressed = press->button() == Qt::LeftButton &&
-                        CloseSquare().contains(mImageClose->mapToParent(press->position().toPoint()));
-        return mClosePressed;
-    }
-    if (aWatched == mImageClose && aEvent->type() == QEvent::MouseButtonRelease && mClosePressed) {
-        mClosePressed = false;
-        if (mImageClose->rect().contains(static_cast<QMouseEvent*>(aEvent)->position().toPoint()))
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
-        return true;
-    }
     return QWidget::eventFilter(aWatched, aEvent);
-}
-
-void TQuorvaneConfiguration2014LoginForm::mousePressEvent(QMouseEvent* aEvent) {
-    if (aEvent->button() != Qt::LeftButton || CloseSquare().contains(aEvent->position().toPoint())) {
-        QWidget::mousePressEvent(aEvent);
-        return;
-    }
-    // The window system moves the window where it can; elsewhere the form follows the mouse itself.
-    if (windowHandle() != nullptr && windowHandle()->startSystemMove())
-        return;
-    mDragging = true;
-    mDragOffset = aEvent->globalPosition().toPoint() - pos();
-}
-
-void TQuorvaneConfiguration2014LoginForm::mouseMoveEvent(QMouseEvent* aEvent) {
-    if (mDragging)
-        move(aEvent->globalPosition().toPoint() - mDragOffset);
-    else
-        QWidget::mouseMoveEvent(aEvent);
-}
-
-void TQuorvaneConfiguration2014LoginForm::mouseReleaseEvent(QMouseEvent* aEvent) {
-    mDragging = false;
-    QWidget::mouseReleaseEvent(aEvent);
 }
 
 QString TQuorvaneConfiguration2014LoginForm::Translate(const QString& aText) {
@@ -442,6 +393,3 @@ void TQuorvaneConfiguration2014LoginForm::PasswordEyePanelPaint(QObject*, QPixma
     QPainter(&aBitmap).drawPixmap(0, 0, DrawPasswordEye());
 }
 
-QRect TQuorvaneConfiguration2014LoginForm::CloseSquare() const {
-    return QRect(width() - 16, 0, 16, 16);
-}

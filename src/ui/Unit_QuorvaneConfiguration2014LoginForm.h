@@ -3,7 +3,6 @@
 #include "Unit_FormSupport.h"
 #include "Unit_QuorvaneConfiguration2014Support.h"
 
-#include <QPoint>
 #include <QWidget>
 
 class QAction;
@@ -42,9 +41,6 @@ public:
 
 protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
-    void mousePressEvent(QMouseEvent* aEvent) override;
-    void mouseMoveEvent(QMouseEvent* aEvent) override;
-    void mouseReleaseEvent(QMouseEvent* aEvent) override;
 
 private:
     QString Translate(const QString& aText);
@@ -54,7 +50,6 @@ private:
     void EditEmailChange();
     void EditPasswordChange();
     void PasswordEyePanelPaint(QObject* aSender, QPixmap& aBitmap, bool aSelected, bool aMouseOver);
-    QRect CloseSquare() const;
 
     TPanelEx* mPasswordEyePanel = nullptr;
     bool mPasswordEyePanelNeverShow = true;
@@ -63,7 +58,6 @@ private:
     TNotifyEvent mSignInEvent;
     TStringToStringEvent mTranslateEvent;
 
-    QLabel* mImageClose = nullptr;
     QLabel* mLabelHeader = nullptr;
     TStatusLine* mPanelSubHeader = nullptr;
     QPushButton* mButtonSettings = nullptr;
@@ -76,9 +70,4 @@ private:
     QLabel* mPanelPassword = nullptr;
     QCheckBox* mCheckBoxRememberMe = nullptr;
     QPushButton* mButtonSignIn = nullptr;
-
-    // Dragging the window by its surface; a press on the close square closes instead.
-    bool mDragging = false;
-    QPoint mDragOffset;
-    bool mClosePressed = false;
 };

@@ -1,0 +1,83 @@
+#include "Unit_BorderlessFormMover.h"
+
+#include "Unit_FormSupport.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+constexpr int cCloseImageSize = 19;
+constexpr int cCloseSquareSize = 16;
+
+QPixmap DrawCloseImage() {
+    QPixmap image(cCloseImageSize, cCloseImageSize);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(5, 5), QPointF(14, 14));
+    painter.drawLine(QPointF(14, 5), QPointF(5, 14));
+    return image;
+}
+
+} // namespace
+
+TBorderlessFormMover::TBorderlessFormMover(QWidget* aForm)
+    : QObject(aForm), mForm(aForm),
+      mImageClose(MakeImage(aForm, QStringLiteral("Image_Close"), DrawCloseImage(),
+                            QRect(aForm->width() - cCloseImageSize, 0, cCloseImageSize, cCloseImageSize))) {
+    mImageClose->setCursor(Qt::PointingHandCursor);
+    mImageClose->installEventFilter(this);
+    mForm->installEventFilter(this);
+}
+
+QRect TBorderlessFormMover::CloseSquare() const {
+    return QRect(mForm->width() - cCloseSquareSize, 0, cCloseSquareSize, cCloseSquareSize);
+}
+
+bool TBorderlessFormMover::eventFilter(QObject* aWatched, QEvent* aEvent) {
+    if (aWatched == mImageClose && aEvent->type() == QEvent::MouseButtonPress) {
+        // Outside the close square the press drags the window, as anywhere else on its surface.
+        const auto* press = static_cast<QMouseEvent*>(aEvent);
+        mClosePressed = press->button() == Qt::LeftButton &&
+                        CloseSquare().contains(mImageClose->mapToParent(press->position().toPoint()));
+        return mClosePressed;
+    }
+    if (aWatched == mImageClose && aEvent->type() == QEvent::MouseButtonRelease && mClosePressed) {
+        mClosePressed = false;
+        if (mImageClose->rect().contains(static_cast<QMouseEvent*>(aEvent)->position().toPoint()))
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        return true;
+    }
+    if (aWatched != mForm)
+        return false;
+    switch (aEvent->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(aEvent);
+        if (mouse->button() != Qt::LeftButton || CloseSquare().contains(mouse->position().toPoint()))
+            return false;
+        // The window system moves the window where it can; elsewhere the form follows the mouse itself.
+        if (mForm->windowHandle() != nullptr && mForm->windowHandle()->startSystemMove())
+            return true;
+        mDragging = true;
+        mDragOffset = mouse->globalPosition().toPoint() - mForm->pos();
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (!mDragging)
+            return false;
+        mForm->move(static_cast<QMouseEvent*>(aEvent)->globalPosition().toPoint() - mDragOffset);
+        return true;
+    case QEvent::MouseButtonRelease:
+        mDragging = false;
+        return false;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,140 @@
+#include "../StandInTestInstallation.h"
+#include "../TestApplication.h"
+#include "TestOAuth.h"
+#include "Unit_MorventLoginForm.h"
+#include "Unit_OAuthSettings.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString cPollPath = QStringLiteral("/api/oauth/getcodeClient");
+
+template <typename TDone> bool ProcessEventsUntil(TDone aDone, int aTimeoutMs) {
+    const QDeadlineTimer deadline(aTimeoutMs);
+    while (!aDone()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+class MorventLoginFormTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureTestApplication<QApplication>(); }
+
+    MorventLoginFormTest() : mOAuth((TStandInTestInstallation::Get(), TTestOAuth::Shared())) {
+        mOAuth.Reset();
+        mForm = std::make_unique<TMorventLoginForm>();
+        mForm->SetOnTranslate([](QObject*, const QString& aText) { return QStringLiteral("~") + aText; });
+        mForm->SetOnSignIn([this](QObject*) { mSignIns.push_back(mForm->OpenIdToken()); });
+        mForm->LanguageChanged();
+        mForm->ShowEx();
+    }
+
+    template <class TWidget> TWidget* Control(const QString& aName) const {
+        auto* control = mForm->findChild<TWidget*>(aName);
+        if (control == nullptr)
+            ADD_FAILURE() << "no control " << aName.toStdString();
+        return control;
+    }
+    // The full text also when the line shows it shortened (then within its hint's markup).
+    QString Status() const {
+        const QLabel* status = Control<QLabel>(QStringLiteral("Panel_SubHeader"));
+        return status->toolTip().isEmpty() ? status->text() : status->toolTip();
+    }
+
+    // Clicks Connect and gives back the address the form opened.
+    QString Connect() {
+        QFile::remove(TStandInTestInstallation::Get().OpenedPath());
+        QTest::mouseClick(Control<QPushButton>(QStringLiteral("Button_Connect")), Qt::LeftButton);
+        QString opened;
+        ProcessEventsUntil(
+            [&] {
+                QFile file(TStandInTestInstallation::Get().OpenedPath());
+                opened = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+                return !opened.isEmpty();
+            },
+            5000);
+        return opened;
+    }
+
+    TTestOAuth& mOAuth;
+    std::unique_ptr<TMorventLoginForm> mForm;
+    std::vector<QString> mSignIns;
+};
+
+TEST_F(MorventLoginFormTest, TextsAndControls) {
+    EXPECT_EQ(mForm->size(), QSize(372, 169));
+    EXPECT_EQ(mForm->windowTitle(), QStringLiteral("~$BrandApplication"));
+    EXPECT_EQ(Control<QLabel>(QStringLiteral("Label_Header"))->text(), QStringLiteral("~Sign in"));
+    EXPECT_TRUE(Status().contains(QStringLiteral("~Enter your $BrandProductHeader credentials")))
+        << qPrintable(Status());
+    EXPECT_EQ(Control<QPushButton>(QStringLiteral("Button_Connect"))->text(), QStringLiteral("~Connect"));
+    EXPECT_EQ(Control<QPushButton>(QStringLiteral("Button_Connect"))->geometry(), QRect(18, 96, 337, 55));
+    EXPECT_TRUE(Control<QPushButton>(QStringLiteral("Button_StopWaiting"))->isHidden());
+    EXPECT_EQ(Control<QLabel>(QStringLiteral("Image_Close"))->geometry(), QRect(353, 0, 19, 19));
+}
+
+// Connect opens the identity provider with a new state; the user signs in there; the token reaches the owner once.
+TEST_F(MorventLoginFormTest, SignsInThroughTheIdentityProviderAndTheRelay) {
+    const QString opened = Connect();
+    const QString state = QUrlQuery(QUrl(opened).query()).queryItemValue(QStringLiteral("state"));
+    EXPECT_EQ(opened,
+              OAuthSettings().PartnerIdentityService + QStringLiteral("/signin/api/openidtoken?state=") + state);
+    EXPECT_EQ(state.size(), 40);
+    EXPECT_TRUE(state.startsWith(QStringLiteral("client2020")));
+    EXPECT_EQ(Status(), QStringLiteral("Waiting for OneLogin verification"));
+    EXPECT_FALSE(Control<QPushButton>(QStringLiteral("Button_StopWaiting"))->isHidden());
+    EXPECT_TRUE(Control<QPushButton>(QStringLiteral("Button_Connect"))->isHidden());
+
+    EXPECT_EQ(ConsentAsUser(opened), QStringLiteral("Signed in. You may close this window."));
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !mSignIns.empty(); }, 10000));
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(mOAuth.Cloud().OpenIdTokens().size(), 1u);
+    EXPECT_EQ(mSignIns, std::vector<QString>{mOAuth.Cloud().OpenIdTokens()[0]});
+    EXPECT_FALSE(Control<QPushButton>(QStringLiteral("Button_Connect"))->isHidden());
+    EXPECT_TRUE(Control<QPushButton>(QStringLiteral("Button_StopWaiting"))->isHidden());
+}
+
+TEST_F(MorventLoginFormTest, StopWaitingEndsThePollingAndShowsConnect) {
+    const QString opened = Connect();
+    ASSERT_TRUE(mOAuth.WaitForRequests(cPollPath, 1, 5000));
+    QTest::mouseClick(Control<QPushButton>(QStringLiteral("Button_StopWaiting")), Qt::LeftButton);
+    EXPECT_FALSE(Control<QPushButton>(QStringLiteral("Button_Connect"))->isHidden());
+    EXPECT_TRUE(Control<QPushButton>(QStringLiteral("Button_StopWaiting"))->isHidden());
+    const std::size_t polls = mOAuth.Requests(cPollPath).size();
+    ConsentAsUser(opened);
+    QThread::msleep(1500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mOAuth.Requests(cPollPath).size(), polls);
+    EXPECT_TRUE(mSignIns.empty());
+}
+
+TEST_F(MorventLoginFormTest, RelayFailureShowsTheText) {
+    TTestCloudReply empty;
+    empty.Body = R"({"Code":""})";
+    mOAuth.AddReply(cPollPath, empty);
+    Connect();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [this] { return !Control<QPushButton>(QStringLiteral("Button_Connect"))->isHidden(); }, 5000));
+    EXPECT_EQ(Status(), QStringLiteral("~Kan het token niet opvragen"));
+    EXPECT_TRUE(mSignIns.empty());
+}
+
+} // namespace
