@@ -2,13 +2,15 @@
 # Builds a release build and starts the tool, with the companion library signed by the development signer beside it.
 # Unless the tool's settings file already names a cloud ([Cloud] SignInApi), the test cloud is started first on
 # 127.0.0.1 with a demo account, whose user name and password are printed, and the tool is pointed at it; beside it
-# runs the test local service, signed by the development signer, in a service table of this user's own.
+# runs the test local service, signed by the development signer, in a service table of this user's own. The test cloud
+# also serves the OAuth relay and test vendors, whose demo clients it prints; the tool opens addresses through the
+# test browser, which records them in the run's folder and signs in at the test vendors by itself.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
 build=build-release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQRV_TESTS=ON -DQRV_BENCH=OFF >/dev/null
-cmake --build "$build" --target quorvane-configuration-tool kvnet_signed qrv_test_cloud qrv_test_local_service
+cmake --build "$build" --target quorvane-configuration-tool kvnet_signed qrv_test_cloud qrv_test_browser qrv_test_local_service
 tool=$build/src/app/quorvane-configuration-tool
 settings=${QUORVANE_CONFIG:-$build/src/app/quorvane.ini}
 

@@ -1,15 +1,18 @@
 // The test cloud as a program of its own, so that a person can try the tool without a cloud account: it serves
 // the sign-in API, the recognition list, the progress address, the log service, the demo source's test reads and the
-// integration back-end on 127.0.0.1 with one demo account and a few demo recognitions, writes the tool a settings file
-// that points at it, and runs until it is interrupted. Beside it run the Redtail vendor's authentication endpoint with
+// integration back-end on 127.0.0.1 with one demo account and a few demo recognitions, and the OAuth relay and test
+// vendors with demo clients; writes the tool a settings file that points at them, with the test browser as opener,
+// and runs until it is interrupted. Beside it run the Redtail vendor's authentication endpoint with
 // a demo user, and a PerfectView Online credentials file lies beside the settings file.
 
 #include "TestCloud.h"
+#include "TestOAuth.h"
 #include "TestPki.h"
 #include "TestRedtail.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -99,11 +102,31 @@ int main(int aArgc, char** aArgv) {
         WriteToolSettings(parser.value(settingsFrom), parser.value(settingsOut),
                           TrustedBundleOf(parser.value(settingsFrom)) + ca.Identity().CertificatePem(),
                           cloud.SignInApi(), QByteArray(), cloud.CrmApi());
+        TTestOAuth oauth(ca);
+        // The tool opens addresses through the test browser, which signs in at the test vendors by itself.
+        AppendSettings(
+            parser.value(settingsOut),
+            oauth.SettingsText() + "[Shell]\nOpener=\"" +
+                (QCoreApplication::applicationDirPath() + QStringLiteral("/qrv_test_browser")).toUtf8() +
+                "\"\n[TestBrowser]\nConsent=true\nRecord=\"" +
+                QFileInfo(parser.value(settingsOut)).absoluteDir().filePath(QStringLiteral("browser.txt")).toUtf8() +
+                "\"\n");
         AppendSettings(parser.value(settingsOut), redtail.SettingsText());
         const QString perfectView = WriteDemoPerfectViewFile(parser.value(settingsOut));
 
         std::printf("Test cloud:  %s\nUser name:   %s\nPassword:    %s\n", qPrintable(cloud.SignInApi()),
                     qPrintable(account.Username), qPrintable(account.Password));
+        std::printf("OAuth test vendors, client ID and secret (the browser signs in by itself):\n");
+        const std::pair<const char*, TTestOAuthVendor> vendors[] = {
+            {"Adsolut", TTestOAuthVendor::Adsolut},       {"Clio", TTestOAuthVendor::Clio},
+            {"HelpScout", TTestOAuthVendor::HelpScout},   {"NeoCRM", TTestOAuthVendor::NeoCRM},
+            {"ServiceNow", TTestOAuthVendor::ServiceNow},
+        };
+        for (const auto& [name, vendor] : vendors)
+            std::printf("  %-11s %s  %s\n", name, qPrintable(oauth.Client(vendor).Id),
+                        qPrintable(oauth.Client(vendor).Secret));
+        std::printf("  NeoCRM tenant and ServiceNow instance: any name of letters and digits; Smokeball: any host"
+                    " URL\n");
         std::printf("Redtail:     %s / %s\nPerfectView Online credentials file: %s\n", qPrintable(redtailUser.Username),
                     qPrintable(redtailUser.Password), qPrintable(perfectView));
         std::fflush(stdout);

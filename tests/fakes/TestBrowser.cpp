@@ -1,0 +1,47 @@
+// The browser of a run by hand: the opener the test cloud names in the tool's settings. It appends every address it
+// is asked to open to the record file ([TestBrowser] Record) and, when [TestBrowser] Consent is "true", acts as the
+// user who signs in and consents at the test vendors and the test identity provider, so that their redirect reaches
+// the test relay. Every other address goes on to the desktop's own opener.
+
+#include "TestOAuth.h"
+#include "Unit_InstallationSettings.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QUrl>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// The test vendors live under ".localhost"; the test identity provider answers this path.
+bool IsTestSignIn(const QUrl& aAddress) {
+    return aAddress.scheme() == QStringLiteral("https") &&
+           (aAddress.host().endsWith(QStringLiteral(".localhost")) ||
+            aAddress.path().endsWith(QStringLiteral("/signin/api/openidtoken")));
+}
+
+} // namespace
+
+int main(int aArgc, char** aArgv) {
+    QCoreApplication application(aArgc, aArgv);
+    if (aArgc != 2) {
+        std::fputs("usage: qrv_test_browser ADDRESS\n", stderr);
+        return 2;
+    }
+    const QString address = QString::fromLocal8Bit(aArgv[1]);
+    const TSettingsFile settings = TSettingsFile::Read(InstallationSettingsPath());
+    QFile record(settings.Text(QStringLiteral("TestBrowser/Record")));
+    if (!record.fileName().isEmpty() && record.open(QIODevice::Append))
+        record.write(address.toUtf8() + '\n');
+    record.close();
+
+    if (settings.Text(QStringLiteral("TestBrowser/Consent")) == QStringLiteral("true") && IsTestSignIn(QUrl(address))) {
+        std::printf("%s\n", qPrintable(ConsentAsUser(address)));
+        return 0;
+    }
+    ::execlp("xdg-open", "xdg-open", aArgv[1], static_cast<char*>(nullptr));
+    std::perror("qrv_test_browser: xdg-open");
+    return 1;
+}
