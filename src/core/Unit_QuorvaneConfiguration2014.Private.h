@@ -3,8 +3,11 @@
 // What the controller's concern files share: request identifiers, time-outs and the second timer's countdowns.
 
 #include "Unit_HttpsWithCertCheck.h"
+#include "Unit_QuorvaneConfiguration2014Parts.h"
 
 #include <QString>
+
+#include <memory>
 
 namespace QuorvaneConfiguration2014Private {
 
@@ -38,5 +41,8 @@ inline QString ResponseFailureText(const THttpsWithCertCheckResponse& aResponse)
            HttpsWithCertCheckResponseStatusText(aResponse.ResponseStatus) + QStringLiteral(", Code=") +
            THttpsWithCertCheck::ResponseCodeText(aResponse.ResponseCode) + u')';
 }
+
+// The program's own recognition wizard.
+std::unique_ptr<IQuorvaneConfiguration2014WizardForm> CreateProgramWizardForm();
 
 } // namespace QuorvaneConfiguration2014Private

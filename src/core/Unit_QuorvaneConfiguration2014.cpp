@@ -310,36 +310,56 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
     mScriptManager = aParts.CreateScriptManager ? aParts.CreateScriptManager() : std::make_unique<TScriptManager>();
     mSplashForm = std::make_unique<TQuorvaneConfiguration2014SplashForm>();
     mSplashForm->hide();
-    if (aParts.CreateWizardForm) {
-        mWizardForm = aParts.CreateWizardForm();
-        TQuorvaneConfiguration2014WizardFormEvents wizardEvents;
-        wizardEvents.OnGetCurrentLanguageId = events.OnGetCurrentLanguageId;
-        wizardEvents.OnGetDatasourceSummary = events.OnGetDatasourceSummary;
-        wizardEvents.OnLog = [this](QObject* aSender, const QString& aText) { WizardFormLog(aSender, aText); };
-        wizardEvents.OnTranslate = events.OnTranslate;
-        wizardEvents.OnWizardFinished = [this](QObject* aSender, const auto& aCommand) {
-            WizardFormWizardFinished(aSender, aCommand);
-        };
-        wizardEvents.OnDatasourceRequestData = [this](QObject*, const QString& aKind, const QString& aRequestId,
-                                                      const auto& aSettings, int aCount, bool aCloudSync) {
-            WizardFormDatasourceRequestData(aKind, aRequestId, aSettings, aCount, aCloudSync);
-        };
-        wizardEvents.OnDatasourceRequestInfo = [this](QObject*, const QString& aKind, const QString& aRequestId,
-                                                      const auto& aSettings, const QString& aInfo, bool aCloudSync) {
-            WizardFormDatasourceRequestInfo(aKind, aRequestId, aSettings, aInfo, aCloudSync);
-        };
-        wizardEvents.OnGetDatasourceTypeCloudMethod = [this](QObject*, const QString& aKind) {
-            return IsCloudMethodAvailable(aKind);
-        };
-        wizardEvents.OnGetCrmData = [this](QObject*, const QString& aController) {
-            return WizardFormCrmRequest(aController, nullptr);
-        };
-        wizardEvents.OnPostCrmData = [this](QObject*, const QString& aController, const auto& aSettings) {
-            const QString body = IdentifierValueArrayToJson(aSettings);
-            return WizardFormCrmRequest(aController, &body);
-        };
-        mWizardForm->SetEvents(wizardEvents);
-    }
+    mWizardForm = aParts.CreateWizardForm ? aParts.CreateWizardForm() : CreateProgramWizardForm();
+    TQuorvaneConfiguration2014WizardFormEvents wizardEvents;
+    wizardEvents.OnGetCurrentLanguageId = events.OnGetCurrentLanguageId;
+    wizardEvents.OnGetDatasourceSummary = events.OnGetDatasourceSummary;
+    wizardEvents.OnLog = [this](QObject* aSender, const QString& aText) { WizardFormLog(aSender, aText); };
+    wizardEvents.OnTranslate = events.OnTranslate;
+    wizardEvents.OnWizardFinished = [this](QObject* aSender, const auto& aCommand) {
+        WizardFormWizardFinished(aSender, aCommand);
+    };
+    wizardEvents.OnDatasourceRequestData = [this](QObject*, const QString& aKind, const QString& aRequestId,
+                                                  const auto& aSettings, int aCount, bool aCloudSync) {
+        WizardFormDatasourceRequestData(aKind, aRequestId, aSettings, aCount, aCloudSync);
+    };
+    wizardEvents.OnDatasourceRequestInfo = [this](QObject*, const QString& aKind, const QString& aRequestId,
+                                                  const auto& aSettings, const QString& aInfo, bool aCloudSync) {
+        WizardFormDatasourceRequestInfo(aKind, aRequestId, aSettings, aInfo, aCloudSync);
+    };
+    wizardEvents.OnGetDatasourceTypeCloudMethod = [this](QObject*, const QString& aKind) {
+        return IsCloudMethodAvailable(aKind);
+    };
+    wizardEvents.OnGetDatasourceTypeCount = [this](QObject*) { return mDatasourcePool->DatasourceTypeCount(); };
+    wizardEvents.OnGetDatasourceTypeIdentifier = [this](QObject*, int aIndex) {
+        return mDatasourcePool->GetDatasourceTypeIdentifier(aIndex);
+    };
+    wizardEvents.OnGetDatasourceTypeHeader = [this](QObject*, const QString& aKind) {
+        return mDatasourcePool->GetDatasourceTypeHeader(aKind);
+    };
+    wizardEvents.OnGetDatasourceTypeSubheader = [this](QObject*, const QString& aKind) {
+        return mDatasourcePool->GetDatasourceTypeSubheader(aKind);
+    };
+    wizardEvents.OnGetDatasourceTypeBaseMethod = [this](QObject*, const QString& aKind) {
+        return mDatasourcePool->GetDatasourceTypeBaseMethod(aKind);
+    };
+    wizardEvents.OnGetDatasourceTypeHiddenMethod = [this](QObject*, const QString& aKind) {
+        return mDatasourcePool->GetDatasourceTypeHiddenMethod(aKind);
+    };
+    wizardEvents.OnGetDatasourceTypeLiveSearchMethod = [this](QObject*, const QString& aKind) {
+        return mDatasourcePool->GetDatasourceTypeLiveSearchMethod(aKind);
+    };
+    wizardEvents.OnGetDatasourceTypeStepFrame = [this](QObject*, QWidget* aOwner, const QString& aKind) {
+        return WizardFormGetDatasourceTypeStepFrame(aOwner, aKind);
+    };
+    wizardEvents.OnGetCrmData = [this](QObject*, const QString& aController) {
+        return WizardFormCrmRequest(aController, nullptr);
+    };
+    wizardEvents.OnPostCrmData = [this](QObject*, const QString& aController, const auto& aSettings) {
+        const QString body = IdentifierValueArrayToJson(aSettings);
+        return WizardFormCrmRequest(aController, &body);
+    };
+    mWizardForm->SetEvents(wizardEvents);
 
     InitGetTokenResultRecord(mSignInResultRecord);
 

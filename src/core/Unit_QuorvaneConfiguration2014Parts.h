@@ -4,6 +4,7 @@
 #include "Unit_Quorvane2014CommunicationApi.h"
 #include "Unit_QuorvaneConfiguration2014DatasourcePool.h"
 #include "Unit_QuorvaneConfiguration2014Support.h"
+#include "Unit_QuorvaneConfiguration2014WizardForm.h"
 #include "Unit_ScriptManager.h"
 
 #include <QString>
@@ -90,10 +91,6 @@ public:
     virtual void IntegrationStateChanged(const QString& aIntegrationGuid) = 0;
 };
 
-// The recognition the wizard finished: a new one when its id is empty.
-using TWizardFinishedEvent = std::function<void(
-    QObject* aSender, const TQuorvane2014CommunicationCommandReplicatorInfoRecord& aReplicatorInfoRecord)>;
-
 // The recognition wizard's questions to the controller.
 struct TQuorvaneConfiguration2014WizardFormEvents {
     TGetCurrentLanguageIdEvent OnGetCurrentLanguageId;
@@ -104,6 +101,15 @@ struct TQuorvaneConfiguration2014WizardFormEvents {
     TDatasourceRequestDataCloudSyncEvent OnDatasourceRequestData;
     TDatasourceRequestInfoCloudSyncEvent OnDatasourceRequestInfo;
     TStringToBooleanEvent OnGetDatasourceTypeCloudMethod;
+    // The pool's kinds: how many, by index, and what each is.
+    TGetIntegerEvent OnGetDatasourceTypeCount;
+    TIntegerToStringEvent OnGetDatasourceTypeIdentifier;
+    TStringToStringEvent OnGetDatasourceTypeHeader;
+    TStringToStringEvent OnGetDatasourceTypeSubheader;
+    TStringToBooleanEvent OnGetDatasourceTypeBaseMethod;
+    TStringToBooleanEvent OnGetDatasourceTypeHiddenMethod;
+    TStringToBooleanEvent OnGetDatasourceTypeLiveSearchMethod;
+    TGetDatasourceTypeStepFrameEvent OnGetDatasourceTypeStepFrame;
     // Fail with an exception that carries the reason; the page that asked shows it.
     TGetCrmDataEvent OnGetCrmData;
     TPostCrmDataEvent OnPostCrmData;
@@ -133,7 +139,7 @@ public:
 
 // Where the controller's outside world comes from. Empty members take the program's own: the companion library
 // beside the program, the sign-in address of the installation settings, the system clock, the program's configuration
-// window and script catalogue, and no wizard or pool.
+// window, wizard, pool and script catalogue.
 struct TQuorvaneConfiguration2014Parts {
     const TCompanionLibrary* Library = nullptr;
     QString SignInApi;

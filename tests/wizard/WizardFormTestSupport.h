@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../TestApplication.h"
+#include "WizardDriver.h"
 #include "Unit_DialogService.h"
 #include "Unit_JsonModel.h"
 #include "Unit_QuorvaneConfiguration2014DatasourcePool.h"
@@ -172,8 +173,10 @@ inline const TPresetDatasource cCloudSource{
     "<stepheader><steptype>datasourcesettings</steptype><header><default>Sign in to Atlas</default></header>"
     "</stepheader>"};
 
-class WizardFormTest : public testing::Test {
+class WizardFormTest : public testing::Test, protected TWizardDriver {
 protected:
+    QWidget* DrivenWizard() const override { return mWizard.get(); }
+
     static void SetUpTestSuite() { EnsureTestApplication<QApplication>(); }
 
     void SetUp() override {
@@ -272,83 +275,6 @@ protected:
         mWizard->show();
     }
 
-    // The pages of the run of the kind TPage, shown or not. (The pages have no meta-object of their own.)
-    template <class TPage> std::vector<TPage*> Pages() {
-        std::vector<TPage*> pages;
-        for (QWidget* child :
-             mWizard->findChild<QWidget*>("Panel_Main")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (auto* page = dynamic_cast<TPage*>(child))
-                pages.push_back(page);
-        return pages;
-    }
-
-    // The one page shown.
-    TWizardStepFrame* Visible() {
-        TWizardStepFrame* visible = nullptr;
-        for (TWizardStepFrame* page : Pages<TWizardStepFrame>()) {
-            if (!page->isVisible())
-                continue;
-            EXPECT_EQ(visible, nullptr) << "two pages shown";
-            visible = page;
-        }
-        EXPECT_NE(visible, nullptr) << "no page shown";
-        return visible;
-    }
-
-    TQuorvane2014ConfigurationStepEnum Step() {
-        TWizardStepFrame* page = Visible();
-        return page != nullptr ? page->StepType() : eQuorvane2014ConfigurationStepUndefined;
-    }
-
-    // The page shown, which must be a TPage; the test ends when it is not.
-    template <class TPage> TPage* VisibleAs() {
-        auto* page = dynamic_cast<TPage*>(Visible());
-        if (page == nullptr)
-            throw std::runtime_error("the page shown is not the one expected");
-        return page;
-    }
-
-    QPushButton* Button(const char* aName) { return mWizard->findChild<QPushButton*>(QString::fromLatin1(aName)); }
-
-    void Click(QWidget* aWidget) {
-        ASSERT_NE(aWidget, nullptr);
-        ASSERT_TRUE(aWidget->isVisible() && aWidget->isEnabled()) << aWidget->objectName().toStdString();
-        QTest::mouseClick(aWidget, Qt::LeftButton, {}, aWidget->rect().center());
-    }
-
-    void Next() { Click(Button("Button_Next")); }
-    void Back() { Click(Button("Button_Back")); }
-
-    // A command-link button of the visible page by its caption: custom configuration, a base method, a preset
-    // data source.
-    void CommandLink(const QString& aCaption) {
-        for (auto* button : Visible()->findChildren<QCommandLinkButton*>())
-            if (button->text() == aCaption)
-                return Click(button);
-        ADD_FAILURE() << "no button " << aCaption.toStdString();
-    }
-
-    void Custom() { Click(Visible()->findChild<QCommandLinkButton*>("Button_CustomApplication")); }
-
-    void Preset(const QString& aName) {
-        auto* list = Visible()->findChild<QListWidget*>("ListView_Applications");
-        const QList<QListWidgetItem*> items = list->findItems(aName, Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1) << aName.toStdString();
-        list->scrollToItem(items.front());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.front()).center());
-    }
-
-    // An application-specific kind chosen in the type page's list, then Next.
-    void ListKind(const QString& aHeader) {
-        auto* list = Visible()->findChild<QListWidget*>("ListBox_ApplicationSpecific");
-        const QList<QListWidgetItem*> items = list->findItems(aHeader, Qt::MatchExactly);
-        ASSERT_FALSE(items.empty()) << aHeader.toStdString();
-        list->setCurrentItem(items.front());
-        Next();
-    }
-
-    TWizardStepDataSourceSettingsFrame* SettingsPage() { return VisibleAs<TWizardStepDataSourceSettingsFrame>(); }
-
     // The answer to the last test read: a phone and a company field.
     void AnswerTestRead(const QString& aFailReason = QString()) {
         ASSERT_FALSE(mTestReads.empty());
@@ -376,8 +302,6 @@ protected:
         options->SetCountryCode("31");
         Next();
     }
-
-    QString Header() { return Visible()->findChild<QLabel*>("Label_Header")->text(); }
 
     QTemporaryDir mFolder;
     TQuorvaneConfiguration2014DatasourcePool mPool;

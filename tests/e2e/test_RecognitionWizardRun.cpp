@@ -1,0 +1,237 @@
+#include "../StandInTestInstallation.h"
+#include "../wizard/WizardDriver.h"
+#include "LocalServiceLinkFixture.h"
+#include "Unit_DialogService.h"
+#include "Unit_KeyPressPanel.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFileInfo>
+
+#include <typeinfo>
+
+// The program's own recognition wizard and pool, opened from the configuration window: a run's test read reaches
+// the peer that reads its kind, with the page's settings, and the recognition it makes is listed in the window.
+
+namespace {
+
+class RecognitionWizardRunTest : public LocalServiceLinkTest, protected TWizardDriver {
+protected:
+    void SetUp() override {
+        LocalServiceLinkTest::SetUp();
+        // The run is driven where the user would be: inside the wizard's modal run.
+        TDialogService::SetOnModal([this](QDialog& aDialog) {
+            mDialog = &aDialog;
+            aDialog.show();
+            if (mDrive)
+                std::exchange(mDrive, nullptr)();
+            if (aDialog.isVisible())
+                aDialog.reject();
+            mDialog = nullptr;
+            return aDialog.result();
+        });
+        // A run left unfinished is left for good.
+        TDialogService::SetOnMessage([](QWidget*, const TDialogMessage&) { return QMessageBox::Yes; });
+    }
+    void TearDown() override {
+        TDialogService::SetOnModal({});
+        TDialogService::SetOnMessage({});
+        LocalServiceLinkTest::TearDown();
+    }
+
+    QWidget* DrivenWizard() const override { return mDialog; }
+
+    // The window's entry, menu link or panel link named aName, as the keyboard triggers it.
+    static void Trigger(const QString& aName) {
+        auto* link = Window()->findChild<TKeyPressPanel*>(aName);
+        ASSERT_NE(link, nullptr) << aName.toStdString();
+        QTest::keyClick(link, Qt::Key_Return);
+    }
+
+    void RunWizard(const QString& aLink, std::function<void()> aDrive) {
+        mDrive = std::move(aDrive);
+        Trigger(aLink);
+        EXPECT_FALSE(mDrive) << "the wizard did not open";
+    }
+
+    // The visible settings page filled in as a user would: aSettings written, then every empty line filled and every
+    // list without choice set to its first entry, also those that fill from an answer, until Next may be pressed.
+    TQuorvane2014CommunicationIdentifierValueRecordArray FillSettingsPage(
+        const TQuorvane2014CommunicationIdentifierValueRecordArray& aSettings) {
+        TWizardStepDataSourceSettingsFrame* page = SettingsPage();
+        if (!aSettings.empty())
+            page->SetDatasourceSettings(aSettings);
+        EXPECT_TRUE(Until([&] {
+            FillEmptyControls();
+            return Button("Button_Next")->isEnabled();
+        })) << PageDescription();
+        return page->DatasourceSettings();
+    }
+
+    void FillEmptyControls() {
+        for (QLineEdit* edit : Visible()->findChildren<QLineEdit*>())
+            if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() && edit->text().isEmpty())
+                QTest::keyClicks(edit, edit->objectName() == QStringLiteral("Edit_CountryCode") ? QStringLiteral("31")
+                                                                                               : QStringLiteral("demo"));
+        for (QComboBox* list : Visible()->findChildren<QComboBox*>())
+            if (list->isVisible() && list->isEnabled() && list->currentIndex() < 0 && list->count() > 0)
+                list->setCurrentIndex(0);
+    }
+
+    // The visible page's controls, for a run that stopped on it.
+    std::string PageDescription() {
+        std::string description = typeid(*Visible()).name();
+        for (QWidget* child : Visible()->findChildren<QWidget*>())
+            if (child->isVisible() && !child->objectName().isEmpty())
+                description += " " + child->objectName().toStdString() + (child->isEnabled() ? "" : "(disabled)");
+        if (auto* state = Visible()->findChild<QLabel*>(QStringLiteral("Label_State")))
+            description += " state: " + state->text().toStdString();
+        return description;
+    }
+
+    // Next until the summary, then Finish; every page on the way keeps what the run put there.
+    void Finish() {
+        for (int page = 0; page < 10 && Step() != eQuorvane2014ConfigurationStepFinish; ++page) {
+            ASSERT_TRUE(Until([this] {
+                FillEmptyControls();
+                return Button("Button_Next")->isEnabled();
+            })) << PageDescription();
+            Next();
+        }
+        ASSERT_EQ(Step(), eQuorvane2014ConfigurationStepFinish);
+        Next();
+        EXPECT_FALSE(mDialog->isVisible());
+    }
+
+    // The menu entries' captions, top to bottom.
+    static QStringList ListedRecognitions() {
+        QList<TKeyPressPanel*> entries = Window()->findChildren<TKeyPressPanel*>(QStringLiteral("MenuReplicatorPanel"));
+        std::sort(entries.begin(), entries.end(), [](auto* aA, auto* aB) { return aA->y() < aB->y(); });
+        QStringList captions;
+        for (const TKeyPressPanel* entry : entries)
+            captions << entry->Caption().trimmed();
+        return captions;
+    }
+
+    QString BodyStart(const QString& aKind, const TQuorvane2014CommunicationIdentifierValueRecordArray& aSettings) {
+        return QStringLiteral(R"({"TenantGuid":"%1","UserGuid":"%2","DatasourceType":"%3","DatasourceSettings":%4,)")
+            .arg(mAccount.TenantGuid, mAccount.UserGuid, aKind, IdentifierValueArrayToJson(aSettings));
+    }
+
+    QDialog* mDialog = nullptr;
+    std::function<void()> mDrive;
+};
+
+struct TWizardRunCase {
+    const char* Name;
+    // The kind's caption: a base method's link, else an entry of the list of application-specific kinds.
+    const char* Caption;
+    bool BaseMethod;
+    const char* Kind;
+    bool Cloud;
+};
+
+class WizardRun : public RecognitionWizardRunTest, public testing::WithParamInterface<TWizardRunCase> {};
+
+TEST_P(WizardRun, TheTestReadReachesItsPeerAndTheNewRecognitionIsListed) {
+    const TWizardRunCase& test = GetParam();
+    StartService();
+    StartController(true);
+    SignInWithService();
+    QTemporaryDir files;
+    const QString workbook = files.filePath(QStringLiteral("contacts.xlsx"));
+    WriteTestFile(workbook, "demo");
+
+    TQuorvane2014CommunicationIdentifierValueRecordArray settings;
+    RunWizard(QStringLiteral("ActionAddReplicator"), [&] {
+        Custom();
+        if (test.BaseMethod)
+            CommandLink(QString::fromLatin1(test.Caption));
+        else
+            ListKind(QString::fromLatin1(test.Caption));
+        ASSERT_EQ(SettingsPage()->DatasourceIdentifier(), QString::fromLatin1(test.Kind));
+        settings = FillSettingsPage(test.BaseMethod ? TQuorvane2014CommunicationIdentifierValueRecordArray{{"File", workbook}}
+                                                    : TQuorvane2014CommunicationIdentifierValueRecordArray{});
+        Next();
+        // The answer moves the run on past the settings page.
+        ASSERT_TRUE(Until([this] { return Step() != eQuorvane2014ConfigurationStepDatasourceSettings; }))
+            << PageDescription();
+        Finish();
+    });
+
+    const std::vector<TTestCloudRequest> reads = mCloud.Requests(QStringLiteral("/config/datasourcedata"));
+    ASSERT_EQ(reads.size(), test.Cloud ? 1u : 0u);
+    ASSERT_EQ(Commands(QStringLiteral("WizardGetData")).size(), test.Cloud ? 0 : 1);
+    if (test.Cloud) {
+        EXPECT_EQ(QString::fromUtf8(reads.front().Body),
+                  BodyStart(QString::fromLatin1(test.Kind), settings) + R"("ReturnSize":50})");
+    } else {
+        const QString decoded = Commands(QStringLiteral("WizardGetData")).first().value("Decoded").toString();
+        EXPECT_TRUE(decoded.startsWith(QStringLiteral(R"({"Command":"WizardGetData","Params":{"ReturnSize":50,)"
+                                                      R"("DatasourceType":"%1","DatasourceSettings":%2},"Id":")")
+                                           .arg(QString::fromLatin1(test.Kind), IdentifierValueArrayToJson(settings))))
+            << decoded.toStdString();
+    }
+
+    ASSERT_TRUE(Until([this] { return mCloud.Recognitions().size() == 1; }));
+    const QJsonObject made = QJsonDocument::fromJson(mCloud.Recognitions().front()).object();
+    EXPECT_EQ(made.value("DatasourceType").toString(), QString::fromLatin1(test.Kind));
+    EXPECT_EQ(made.value("ApplicationName").toString(), QStringLiteral("Custom application"));
+    EXPECT_TRUE(Until([] { return ListedRecognitions() == QStringList{QStringLiteral("Custom application")}; }))
+        << ListedRecognitions().join(u',').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WizardRun,
+                         testing::Values(TWizardRunCase{"LiveSearch", "Archie", false, "Archie LIVE", true},
+                                         TWizardRunCase{"CloudOnly", "Voze", false, "Voze", true},
+                                         TWizardRunCase{"LocalExcel", "Excel file", true, "excel", false}),
+                         [](const testing::TestParamInfo<TWizardRunCase>& aInfo) {
+                             return std::string(aInfo.param.Name);
+                         });
+
+TEST_F(RecognitionWizardRunTest, ACloudSynchronisedRecognitionIsReadThroughTheCloudWhenChanged) {
+    const QJsonObject recognition{{"ReplicatorId", "{R1}"},
+                                  {"ApplicationName", "Crm"},
+                                  {"Enabled", true},
+                                  {"DatasourceType", "Act"},
+                                  {"CloudSync", true},
+                                  {"DatasourceSettings", QJsonObject{{"Url", "https://crm.example"}}}};
+    mCloud.SetRecognitions({QJsonDocument(recognition).toJson(QJsonDocument::Compact)});
+    StartService();
+    StartController(true);
+    SignInWithService();
+    ASSERT_TRUE(Until([] { return ListedRecognitions() == QStringList{QStringLiteral("Crm")}; }));
+    Trigger(QStringLiteral("MenuReplicatorPanel"));
+
+    TQuorvane2014CommunicationIdentifierValueRecordArray settings;
+    RunWizard(QStringLiteral("ActionReplicatorSourceInfo"), [&] {
+        ASSERT_EQ(SettingsPage()->DatasourceIdentifier(), QStringLiteral("Act"));
+        settings = FillSettingsPage({});
+        Next();
+        ASSERT_TRUE(Until([this] { return !mCloud.Requests(QStringLiteral("/config/datasourcedata")).empty(); }));
+    });
+
+    const std::vector<TTestCloudRequest> reads = mCloud.Requests(QStringLiteral("/config/datasourcedata"));
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(QString::fromUtf8(reads.front().Body), BodyStart(QStringLiteral("Act"), settings) + R"("ReturnSize":50})");
+    EXPECT_TRUE(Commands(QStringLiteral("WizardGetData")).isEmpty());
+}
+
+TEST_F(RecognitionWizardRunTest, AWebConfiguratorKindHandsOverWithoutTheTokenInAnyArgument) {
+    StartController(true);
+    SignIn();
+    QFile::remove(TStandInTestInstallation::Get().OpenedPath());
+    RunWizard(QStringLiteral("ActionAddReplicator"), [&] {
+        Custom();
+        ListKind(QStringLiteral("HubSpot"));
+        Click(Visible()->findChild<QPushButton*>(QStringLiteral("Button_OpenWebconfigurator")));
+        ASSERT_TRUE(Until([] { return QFileInfo(TStandInTestInstallation::Get().OpenedPath()).size() > 0; }));
+    });
+    const QString opened = QString::fromUtf8(ReadTestFile(TStandInTestInstallation::Get().OpenedPath()));
+    EXPECT_TRUE(opened.startsWith(TStandInTestInstallation::Get().PipeDirectory() + u'/')) << opened.toStdString();
+    const QString page = QString::fromUtf8(ReadTestFile(opened));
+    EXPECT_TRUE(page.contains(QStringLiteral("handover_token="))) << page.toStdString();
+    EXPECT_TRUE(mCloud.Recognitions().empty()) << "a hand-over makes no recognition";
+}
+
+} // namespace
