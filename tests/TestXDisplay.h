@@ -129,6 +129,26 @@ public:
         }
         return true;
     }
+    // Waits up to 10 s until aWindow is the last window the client saw get the focus.
+    bool WaitForFocus(TX11Window aWindow) const {
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            const QList<QStringList> focus = Entries(QStringLiteral("focus"));
+            if (!focus.isEmpty() && focus.last().value(0).toULong() == aWindow)
+                return true;
+            if (timer.elapsed() > 10000)
+                return false;
+            QThread::msleep(10);
+        }
+    }
+    // The client's process, once it has started.
+    qint64 ProcessId() const { return Entries(QStringLiteral("pid")).value(0).value(0).toLongLong(); }
+    // Ends a client that the program under test started.
+    void EndClient() const {
+        if (ProcessId() > 0)
+            ::kill(static_cast<pid_t>(ProcessId()), SIGTERM);
+    }
     // The id of the window the client made with aCaption; 0 when none.
     TX11Window Window(const QString& aCaption) const {
         for (const QStringList& window : Entries(QStringLiteral("window")))

@@ -207,8 +207,7 @@ bool IsMacroFileName(const QString& aName) {
 }
 
 void Pause(int aMilliseconds) {
-    if (aMilliseconds > 0)
-        QThread::msleep(static_cast<unsigned long>(aMilliseconds));
+    QThread::msleep(static_cast<unsigned long>(aMilliseconds));
 }
 
 // Types the keystrokes into the window in front; aExePath ending in Notepad types slowly.
@@ -218,18 +217,10 @@ void SendKeystrokes(const TQuorvane2014CommunicationReplicatorScriptKeystrokeRec
     TKeyboardInput input;
     for (const auto& keystroke : aKeyStrokes) {
         switch (keystroke.VirtualKey) {
-        case 184: {
-            QString length = keystroke.ExtraValue;
-            const qsizetype unit = length.indexOf(QStringLiteral("ms"));
-            if (unit >= 0)
-                length.remove(unit, 2);
-            bool number = false;
-            const int wait = length.toInt(&number);
+        case 184:
             input.Flush();
-            // A negative length waits no time.
-            Pause(number ? wait : 50);
+            Pause(KeystrokePauseLength(keystroke.ExtraValue));
             break;
-        }
         case 185:
         case 193:
             input.TypeText(keystroke.ExtraValue, slow);
@@ -258,6 +249,16 @@ template <typename TFunction> TFunction Export(const TLoadedLibrary& aLibrary, c
 
 void SetMacroLogWindow(QObject* aWindow) {
     sMacroLogWindow = aWindow;
+}
+
+int KeystrokePauseLength(const QString& aExtraValue) {
+    QString length = aExtraValue;
+    const qsizetype unit = length.indexOf(QStringLiteral("ms"));
+    if (unit >= 0)
+        length.remove(unit, 2);
+    bool number = false;
+    const int milliseconds = length.toInt(&number);
+    return number ? std::max(milliseconds, 0) : 50;
 }
 
 TScreenpopExecuter2014::TScreenpopExecuter2014(QString aMacroBaseWebUrl)

@@ -14,6 +14,10 @@ constexpr int WM_MACRO_LOG = 4224;
 // The window that receives WM_MACRO_LOG; nullptr: none. The controller sets its message window.
 void SetMacroLogWindow(QObject* aWindow);
 
+// The milliseconds a pause keystroke waits: its text without the first "ms" as a whole number; 50 when it is none,
+// and no time when it is negative.
+int KeystrokePauseLength(const QString& aExtraValue);
+
 using TScreenpopExecuter2014GetLanguageIdEvent = std::function<quint16(QObject* aSender)>;
 using TScreenpopExecuter2014LogEvent = std::function<void(QObject* aSender, const QString& aMessage)>;
 

@@ -3,6 +3,7 @@
 // minimised, hidden (never mapped), legacy (only a Latin-1 WM_NAME), remote (another host's name)); without it one
 // normal window "Test X client". Each window carries _NET_WM_PID and WM_CLIENT_MACHINE as real clients do.
 // It appends what happens to the file QRV_TEST_X_LOG, one line each, fields tab-separated, texts percent-encoded:
+//   pid <number>                     its process id, first
 //   arg <text>                       every command-line argument after the program's name
 //   window <id> <kind> <caption>     a window it made
 //   ready                            all its windows are mapped
@@ -77,6 +78,7 @@ int main(int aArgumentCount, char** aArguments) {
     sLog.setFileName(QFile::decodeName(qgetenv("QRV_TEST_X_LOG")));
     if (!sLog.open(QIODevice::Append))
         return 2;
+    Log({"pid", QByteArray::number(getpid())});
     for (int i = 1; i < aArgumentCount; ++i)
         Log({"arg", Encoded(aArguments[i])});
     Display* display = XOpenDisplay(nullptr);

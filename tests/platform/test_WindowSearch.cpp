@@ -121,11 +121,9 @@ TEST_P(WindowSearchTest, BringsAWindowToTheFront) {
     const TX11Window first = client.Window(QStringLiteral("First"));
     const TX11Window second = client.Window(QStringLiteral("Second"));
     ASSERT_TRUE(BringApplicationToFront(first));
-    EXPECT_TRUE(client.Log().WaitFor(QStringLiteral("focus")));
-    EXPECT_EQ(client.Log().Entries(QStringLiteral("focus")).last().value(0).toULong(), first);
+    EXPECT_TRUE(client.Log().WaitForFocus(first));
     ASSERT_TRUE(BringApplicationToFront(second));
-    EXPECT_TRUE(client.Log().WaitFor(QStringLiteral("focus"), 2));
-    EXPECT_EQ(client.Log().Entries(QStringLiteral("focus")).last().value(0).toULong(), second);
+    EXPECT_TRUE(client.Log().WaitForFocus(second));
     // Already in front.
     EXPECT_TRUE(BringApplicationToFront(second));
 
@@ -179,7 +177,7 @@ TEST(WindowSearchMinimisedTest, AMinimisedWindowIsFoundAndRestored) {
     const auto state = connection.ListProperty(sleeper, wmState, wmState, 1);
     ASSERT_TRUE(state && !state->empty());
     EXPECT_EQ((*state)[0], 1u); // NormalState
-    EXPECT_TRUE(client.Log().WaitFor(QStringLiteral("focus")));
+    EXPECT_TRUE(client.Log().WaitForFocus(sleeper));
 }
 
 } // namespace
