@@ -176,24 +176,6 @@ static_assert(std::size(cDatasourceKinds) == TQuorvaneConfiguration2014Datasourc
 constexpr int cTextFileIndex = 118;
 const char* const cWebConfiguratorOnlyPage = "WebConfiguratorOnly";
 
-// Until a kind has a settings page of its own, the base page stands in for it and hands back unchanged the settings
-// written into it, so a recognition of the kind keeps its settings and can still be read.
-class TStandInSettingsFrame : public TWizardStepDataSourceSettingsFrame {
-public:
-    using TWizardStepDataSourceSettingsFrame::TWizardStepDataSourceSettingsFrame;
-
-    TQuorvane2014CommunicationIdentifierValueRecordArray DatasourceSettings() const override {
-        return CopyIdentifierValueArray(mSettings);
-    }
-    void SetDatasourceSettings(const TQuorvane2014CommunicationIdentifierValueRecordArray& aValue) override {
-        mSettings = CopyIdentifierValueArray(aValue);
-        FireStateChangedEvent();
-    }
-
-private:
-    TQuorvane2014CommunicationIdentifierValueRecordArray mSettings;
-};
-
 // A kind as its row of the table describes it.
 class TTableDatasource : public TQuorvaneConfiguration2014Datasource {
 public:
@@ -208,9 +190,7 @@ public:
     QString Identifier() const override { return mIdentifier; }
     bool LiveSearchMethod() const override { return (mDiffers & cLiveSearch) != 0; }
     TWizardStepDataSourceSettingsFrame* CreateWizardStepFrame(QWidget* aOwner) const override {
-        if (TWizardStepDataSourceSettingsFrame* page = CreateDatasourceSettingsPage(mPage, aOwner, Identifier(), Header()))
-            return page;
-        return new TStandInSettingsFrame(aOwner, Identifier(), Header());
+        return CreateDatasourceSettingsPage(mPage, aOwner, Identifier(), Header());
     }
 
 protected:

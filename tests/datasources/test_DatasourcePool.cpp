@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <typeinfo>
 
 namespace {
 
@@ -256,32 +257,15 @@ TEST_F(DatasourcePoolTest, AnUnknownIdentifierKeepsItsKind) {
 }
 
 // Until a kind has its own page, the stand-in hands back exactly the settings written into it.
-TEST_F(DatasourcePoolTest, StandInPageKeepsTheSettingsWrittenIntoIt) {
-    auto page = Page(QStringLiteral("AtlasCRM"));
-    EXPECT_TRUE(page->DatasourceSettings().empty());
-    int changes = 0;
-    page->SetOnStateChanged([&](QObject*) { ++changes; });
-    TQuorvane2014CommunicationIdentifierValueRecordArray settings = {
-        {QStringLiteral("Url"), QStringLiteral("https://crm.example")},
-        {QStringLiteral("Password"), QStringLiteral(" s3cret ")},
-        {QStringLiteral("TestEnvironment"), true},
-        {QStringLiteral("Url"), QStringLiteral("second")}};
-    page->SetDatasourceSettings(settings);
-    EXPECT_EQ(changes, 1);
-    const TQuorvane2014CommunicationIdentifierValueRecordArray back = page->DatasourceSettings();
-    ASSERT_EQ(back.size(), settings.size());
-    for (std::size_t i = 0; i < back.size(); ++i) {
-        EXPECT_EQ(back[i].Identifier, settings[i].Identifier);
-        EXPECT_EQ(back[i].Value.typeId(), settings[i].Value.typeId());
-        EXPECT_EQ(back[i].Value, settings[i].Value);
+TEST_F(DatasourcePoolTest, EveryKindOpensOnASettingsPageOfItsOwn) {
+    for (int index = 0; index < TQuorvaneConfiguration2014DatasourcePool::cDatasourceTypeCount; ++index) {
+        const QString kind = mPool.GetDatasourceTypeIdentifier(index);
+        auto page = Page(kind);
+        ASSERT_NE(page, nullptr) << kind.toStdString();
+        const TWizardStepDataSourceSettingsFrame& made = *page;
+        EXPECT_NE(typeid(made), typeid(TWizardStepDataSourceSettingsFrame)) << kind.toStdString();
+        EXPECT_EQ(page->DatasourceIdentifier(), kind);
     }
-    // Its test read sends them.
-    TQuorvane2014CommunicationIdentifierValueRecordArray sent;
-    page->SetOnDatasourceRequestData([&](QObject*, const QString&, const QString&,
-                                         const TQuorvane2014CommunicationIdentifierValueRecordArray& a,
-                                         int) { sent = a; });
-    page->FinishConfiguration();
-    EXPECT_TRUE(SameIdentifierValueArray(sent, settings));
 }
 
 } // namespace
