@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../EventLoopTestSupport.h"
 #include "../StandInTestInstallation.h"
 #include "SettingsPageTestSupport.h"
 #include "TestOAuth.h"
@@ -12,9 +13,7 @@
 #include "Unit_WizardStepDataSourceSettingsSmokeballFrame.h"
 
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QPushButton>
-#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -34,17 +33,6 @@ public:
 };
 inline ::testing::Environment* const cOAuthTestEnvironment =
     ::testing::AddGlobalTestEnvironment(new TOAuthTestEnvironment);
-
-template <typename TDone> bool ProcessEventsUntil(TDone aDone, int aTimeoutMs) {
-    const QDeadlineTimer deadline(aTimeoutMs);
-    while (!aDone()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 inline QString Encoded(const QString& aText) {
     return QString::fromLatin1(QUrl::toPercentEncoding(aText));
@@ -236,15 +224,7 @@ protected:
     QString Connect() {
         QFile::remove(TStandInTestInstallation::Get().OpenedPath());
         QTest::mouseClick(Button("Button_Connect"), Qt::LeftButton);
-        QString opened;
-        ProcessEventsUntil(
-            [&] {
-                QFile file(TStandInTestInstallation::Get().OpenedPath());
-                opened = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-                return !opened.isEmpty();
-            },
-            5000);
-        return opened;
+        return WaitForOpenedAddress();
     }
 
     static QString StateOf(const QString& aAddress) {

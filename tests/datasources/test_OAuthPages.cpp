@@ -100,10 +100,9 @@ TYPED_TEST(OAuthPagesTest, CancelNewConnectAndDestructionEndTheWait) {
             // Connect, hidden while the page waits, as a program may still press it.
             QFile::remove(TStandInTestInstallation::Get().OpenedPath());
             this->Button("Button_Connect")->click();
-            QFile opened(TStandInTestInstallation::Get().OpenedPath());
-            ASSERT_TRUE(ProcessEventsUntil([&] { return opened.exists() && opened.size() > 0; }, 5000));
-            ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
-            EXPECT_NE(this->StateOf(QString::fromUtf8(opened.readAll())), this->StateOf(first));
+            const QString second = WaitForOpenedAddress();
+            ASSERT_FALSE(second.isEmpty());
+            EXPECT_NE(this->StateOf(second), this->StateOf(first));
         } else {
             this->mArea.reset();
             this->mPage = nullptr;

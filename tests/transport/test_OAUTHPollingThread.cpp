@@ -1,3 +1,4 @@
+#include "../EventLoopTestSupport.h"
 #include "../TestApplication.h"
 #include "TestInstallation.h"
 #include "TestOAuth.h"
@@ -5,7 +6,6 @@
 #include "Unit_OAUTHPollingThread.h"
 #include "Unit_OAuthSettings.h"
 
-#include <QDeadlineTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -20,17 +20,6 @@ const QString cPollPath = QStringLiteral("/api/oauth/getcodeClient");
 
 long long MillisecondsSince(TClock::time_point aStart) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - aStart).count();
-}
-
-template <typename TDone> bool ProcessEventsUntil(TDone aDone, int aTimeoutMs) {
-    const QDeadlineTimer deadline(aTimeoutMs);
-    while (!aDone()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 // The window of the thread: keeps what it was posted.

@@ -1,3 +1,4 @@
+#include "../EventLoopTestSupport.h"
 #include "../StandInTestInstallation.h"
 #include "../TestApplication.h"
 #include "TestOAuth.h"
@@ -5,7 +6,6 @@
 #include "Unit_OAuthSettings.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -21,17 +21,6 @@
 namespace {
 
 const QString cPollPath = QStringLiteral("/api/oauth/getcodeClient");
-
-template <typename TDone> bool ProcessEventsUntil(TDone aDone, int aTimeoutMs) {
-    const QDeadlineTimer deadline(aTimeoutMs);
-    while (!aDone()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 class MorventLoginFormTest : public testing::Test {
 protected:
@@ -62,15 +51,7 @@ protected:
     QString Connect() {
         QFile::remove(TStandInTestInstallation::Get().OpenedPath());
         QTest::mouseClick(Control<QPushButton>(QStringLiteral("Button_Connect")), Qt::LeftButton);
-        QString opened;
-        ProcessEventsUntil(
-            [&] {
-                QFile file(TStandInTestInstallation::Get().OpenedPath());
-                opened = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-                return !opened.isEmpty();
-            },
-            5000);
-        return opened;
+        return WaitForOpenedAddress();
     }
 
     TTestOAuth& mOAuth;

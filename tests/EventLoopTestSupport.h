@@ -1,0 +1,34 @@
+#pragma once
+
+#include "StandInTestInstallation.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
+// Runs the calling thread's message loop until aDone or aTimeoutMs has passed; false at the time-out.
+template <typename TDone> bool ProcessEventsUntil(TDone aDone, int aTimeoutMs) {
+    const QDeadlineTimer deadline(aTimeoutMs);
+    while (!aDone()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// The address the stand-in opener was last asked to open, waited for up to aTimeoutMs with the message loop running;
+// empty when none came. Remove the opener's record before the action that opens.
+inline QString WaitForOpenedAddress(int aTimeoutMs = 5000) {
+    QString opened;
+    ProcessEventsUntil(
+        [&] {
+            QFile file(TStandInTestInstallation::Get().OpenedPath());
+            opened = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+            return !opened.isEmpty();
+        },
+        aTimeoutMs);
+    return opened;
+}
