@@ -53,26 +53,26 @@ template <class TPredicate> bool Until(TPredicate aPredicate) {
     return WaitFor(aPredicate, 30000);
 }
 
-QString ExtraPassMessage() {
+inline QString ExtraPassMessage() {
     return QStringLiteral(R"({"command":"extrapass","userkey":"S-1-22-1-%1","product":"%2"})")
         .arg(::getuid())
         .arg(BrandProduct);
 }
 
 // The extra pass the tool stored last, as its GUID text.
-QString StoredExtraPass() {
+inline QString StoredExtraPass() {
     const QByteArray pass = ReadPipeExtraPass(BrandProduct);
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(pass.constData()), pass.size() / 2);
 }
 
-TQuorvane2014CommunicationIdentifierValueRecordArray Settings(const QString& aSheet) {
+inline TQuorvane2014CommunicationIdentifierValueRecordArray Settings(const QString& aSheet) {
     TQuorvane2014CommunicationIdentifierValueRecordArray settings;
     SetIdentifierValue(settings, QStringLiteral("Sheet"), aSheet);
     return settings;
 }
 
 // What the wizard receives for a test read of the demo source, from the cloud or from the service alike.
-QString DemoReadResult(const QString& aSheet, int aCount) {
+inline QString DemoReadResult(const QString& aSheet, int aCount) {
     TJsonValue result;
     JsonParse(QJsonDocument(DemoDatasourceData({{"Sheet", aSheet}}, aCount)).toJson(QJsonDocument::Compact), result);
     return JsonObjectToText(result);
