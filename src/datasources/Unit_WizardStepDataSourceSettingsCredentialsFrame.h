@@ -103,38 +103,41 @@ struct TCredentialRow {
     int NoteTop = 0;
 
     constexpr TCredentialRow Named(const char* aRole) const {
-        return With([&](auto& aRow) { aRow.Role = aRole; });
+        TCredentialRow row = *this;
+        row.Role = aRole;
+        return row;
     }
     constexpr TCredentialRow GreyHinted(const char16_t* aHint) const {
-        return With([&](auto& aRow) { aRow.GreyHint = aHint; });
+        TCredentialRow row = *this;
+        row.GreyHint = aHint;
+        return row;
     }
     constexpr TCredentialRow Hinted(const char16_t* aHint) const {
-        return With([&](auto& aRow) { aRow.Hint = aHint; });
+        TCredentialRow row = *this;
+        row.Hint = aHint;
+        return row;
     }
     constexpr TCredentialRow ShownFor(const char16_t* aKey, const char16_t* aCode) const {
-        return With([&](auto& aRow) {
-            aRow.ShownForKey = aKey;
-            aRow.ShownForCode = aCode;
-        });
+        TCredentialRow row = *this;
+        row.ShownForKey = aKey;
+        row.ShownForCode = aCode;
+        return row;
     }
     constexpr TCredentialRow InSlot(int aSlot) const {
-        return With([&](auto& aRow) { aRow.Slot = aSlot; });
+        TCredentialRow row = *this;
+        row.Slot = aSlot;
+        return row;
     }
     constexpr TCredentialRow At(int aLeft, int aTop, int aWidth = 0) const {
-        return With([&](auto& aRow) {
-            aRow.Left = aLeft;
-            aRow.Top = aTop;
-            aRow.Width = aWidth;
-        });
+        TCredentialRow row = *this;
+        row.Left = aLeft;
+        row.Top = aTop;
+        row.Width = aWidth;
+        return row;
     }
     constexpr TCredentialRow BelowNote(int aNoteTop) const {
-        return With([&](auto& aRow) { aRow.NoteTop = aNoteTop; });
-    }
-
-private:
-    template <class TChange> constexpr TCredentialRow With(const TChange& aChange) const {
         TCredentialRow row = *this;
-        aChange(row);
+        row.NoteTop = aNoteTop;
         return row;
     }
 };
