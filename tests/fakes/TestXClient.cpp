@@ -1,7 +1,8 @@
 // A small X client for the window search and typed-key tests. It makes the windows that the environment variable
 // QRV_TEST_X_WINDOWS lists, one a line as "kind:caption" (kinds: normal, transient (of the first normal window),
-// minimised, hidden (never mapped), legacy (only a Latin-1 WM_NAME), remote (another host's name)); without it one
-// normal window "Test X client". Each window carries _NET_WM_PID and WM_CLIENT_MACHINE as real clients do.
+// minimised, hidden (never mapped), legacy (only a Latin-1 WM_NAME), remote (another host's name), badicon (an icon
+// property that claims more pixels than it holds)); without it one normal window "Test X client". Each window carries
+// _NET_WM_PID and WM_CLIENT_MACHINE as real clients do, and an icon of 16 x 16 blue and 32 x 32 green pixels.
 // It appends what happens to the file QRV_TEST_X_LOG, one line each, fields tab-separated, texts percent-encoded:
 //   pid <number>                     its process id, first
 //   arg <text>                       every command-line argument after the program's name
@@ -111,6 +112,16 @@ int main(int aArgumentCount, char** aArguments) {
         const unsigned long pid = static_cast<unsigned long>(getpid());
         XChangeProperty(display, window.Id, netWmPid, XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&pid), 1);
+        std::vector<unsigned long> icon{1000, 1000, 1, 2, 3};
+        if (window.Kind != "badicon") {
+            icon = {16, 16};
+            icon.insert(icon.end(), 16 * 16, 0xFF0000FF);
+            icon.insert(icon.end(), {32, 32});
+            icon.insert(icon.end(), 32 * 32, 0xFF00FF00);
+        }
+        XChangeProperty(display, window.Id, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
+                        static_cast<int>(icon.size()));
         XClassHint classHint{const_cast<char*>("qrv-test-x-client"), const_cast<char*>("QrvTestXClient")};
         XSetClassHint(display, window.Id, &classHint);
         XWMHints hints{};

@@ -106,6 +106,25 @@ TEST_P(WindowSearchTest, CaptionsAreComparedByTheirFirst128Units) {
     EXPECT_EQ(windows[0].ExePath, QFileInfo(QStringLiteral(QRV_TEST_X_CLIENT_PATH)).canonicalFilePath());
 }
 
+TEST_P(WindowSearchTest, IconsOfTheNearestSize) {
+    const TTestXClient& client = Start({QStringLiteral("normal:With Icon"), QStringLiteral("badicon:Bad Icon")});
+    int width = 0;
+    int height = 0;
+    std::vector<quint32> pixels;
+    ASSERT_TRUE(ReadWindowIcon(client.Window(QStringLiteral("With Icon")), 16, width, height, pixels));
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 16);
+    EXPECT_EQ(pixels, std::vector<quint32>(16 * 16, 0xFF0000FF));
+    ASSERT_TRUE(ReadWindowIcon(client.Window(QStringLiteral("With Icon")), 28, width, height, pixels));
+    EXPECT_EQ(width, 32);
+    EXPECT_EQ(pixels, std::vector<quint32>(32 * 32, 0xFF00FF00));
+    EXPECT_FALSE(ReadWindowIcon(0x7FFFFFF, 16, width, height, pixels));
+    // A window manager may put an icon of its own in place of a broken one.
+    if (!GetParam()) {
+        EXPECT_FALSE(ReadWindowIcon(client.Window(QStringLiteral("Bad Icon")), 16, width, height, pixels));
+    }
+}
+
 TEST_P(WindowSearchTest, AnotherHostsWindowHasNoProgram) {
     const TTestXClient& client = Start({QStringLiteral("remote:Remote Window")});
     const std::vector<TApplicationWindowRecord> windows = VisibleApplicationWindows();
