@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../EventLoopTestSupport.h"
+#include "../OAuthTestEnvironment.h"
 #include "../StandInTestInstallation.h"
 #include "SettingsPageTestSupport.h"
 #include "TestOAuth.h"
@@ -22,17 +23,6 @@
 
 const QString cPollPath = QStringLiteral("/api/oauth/getcodeClient");
 
-// The settings point at the test vendors and the recording opener before any page of the program reads them,
-// whichever test of the program runs first.
-class TOAuthTestEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        TStandInTestInstallation::Get();
-        TTestOAuth::Shared();
-    }
-};
-inline ::testing::Environment* const cOAuthTestEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TOAuthTestEnvironment);
 
 inline QString Encoded(const QString& aText) {
     return QString::fromLatin1(QUrl::toPercentEncoding(aText));

@@ -1,3 +1,5 @@
+#include "../EventLoopTestSupport.h"
+#include "../OAuthTestEnvironment.h"
 #include "../StandInTestInstallation.h"
 #include "../wizard/WizardDriver.h"
 #include "LocalServiceLinkFixture.h"
@@ -232,6 +234,54 @@ TEST_F(RecognitionWizardRunTest, AWebConfiguratorKindHandsOverWithoutTheTokenInA
     const QString page = QString::fromUtf8(ReadTestFile(opened));
     EXPECT_TRUE(page.contains(QStringLiteral("handover_token="))) << page.toStdString();
     EXPECT_TRUE(mCloud.Recognitions().empty()) << "a hand-over makes no recognition";
+}
+
+// An OAuth kind: Connect and the user's consent in the browser; the test read carries the access token, and the
+// recognition made keeps the refresh token and no access token.
+TEST_F(RecognitionWizardRunTest, AnOAuthKindConnectsAndItsRecognitionKeepsOnlyTheRefreshToken) {
+    TTestOAuth& oauth = TTestOAuth::Shared();
+    oauth.Reset();
+    const TTestOAuthClient client = oauth.Client(TTestOAuthVendor::Adsolut);
+    StartService();
+    StartController(true);
+    SignInWithService();
+    RunWizard(QStringLiteral("ActionAddReplicator"), [&] {
+        Custom();
+        ListKind(QStringLiteral("Adsolut"));
+        QTest::keyClicks(Visible()->findChild<QLineEdit*>(QStringLiteral("Edit_ClientId")), client.Id);
+        QTest::keyClicks(Visible()->findChild<QLineEdit*>(QStringLiteral("Edit_ClientSecret")), client.Secret);
+        QFile::remove(TStandInTestInstallation::Get().OpenedPath());
+        Click(Visible()->findChild<QPushButton*>(QStringLiteral("Button_Connect")));
+        EXPECT_EQ(ConsentAsUser(WaitForOpenedAddress()), QStringLiteral("Signed in. You may close this window."));
+        ASSERT_TRUE(Until([this] { return Step() != eQuorvane2014ConfigurationStepDatasourceSettings; }))
+            << PageDescription();
+        Finish();
+    });
+
+    const std::vector<TTestOAuthTokens> issued = oauth.IssuedTokens();
+    ASSERT_EQ(issued.size(), 1u);
+    // A new recognition is not synchronised in the cloud: the local service makes its test read.
+    ASSERT_EQ(Commands(QStringLiteral("WizardGetData")).size(), 1);
+    const QJsonObject read = QJsonDocument::fromJson(Commands(QStringLiteral("WizardGetData"))
+                                                         .first()
+                                                         .value(QStringLiteral("Decoded"))
+                                                         .toString()
+                                                         .toUtf8())
+                                 .object()
+                                 .value(QStringLiteral("Params"))
+                                 .toObject()
+                                 .value(QStringLiteral("DatasourceSettings"))
+                                 .toObject();
+    EXPECT_EQ(read.value(QStringLiteral("AccessToken")).toString(), issued[0].AccessToken);
+    EXPECT_EQ(read.value(QStringLiteral("RefreshToken")).toString(), issued[0].RefreshToken);
+
+    ASSERT_TRUE(Until([this] { return mCloud.Recognitions().size() == 1; }));
+    const QJsonObject made = QJsonDocument::fromJson(mCloud.Recognitions().front()).object();
+    EXPECT_EQ(made.value(QStringLiteral("DatasourceType")).toString(), QStringLiteral("Adsolut"));
+    const QJsonObject kept = made.value(QStringLiteral("DatasourceSettings")).toObject();
+    EXPECT_EQ(kept.value(QStringLiteral("ClientId")).toString(), client.Id);
+    EXPECT_EQ(kept.value(QStringLiteral("RefreshToken")).toString(), issued[0].RefreshToken);
+    EXPECT_EQ(kept.value(QStringLiteral("AccessToken")).toString(), QString());
 }
 
 } // namespace
