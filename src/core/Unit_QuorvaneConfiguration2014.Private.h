@@ -42,6 +42,29 @@ inline QString ResponseFailureText(const THttpsWithCertCheckResponse& aResponse)
            THttpsWithCertCheck::ResponseCodeText(aResponse.ResponseCode) + u')';
 }
 
+// The text with its ASCII letters in lower case, others unchanged.
+inline QString AsciiLowerCase(QString aText) {
+    for (QChar& character : aText)
+        if (character >= u'A' && character <= u'Z')
+            character = QChar(character.unicode() + (u'a' - u'A'));
+    return aText;
+}
+
+// A command of one update kind for a recognition; the caller sets what that kind changes.
+inline TQuorvane2014CommunicationCommandReplicatorInfoRecord
+ReplicatorCommand(const QString& aReplicatorId, TQuorvane2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType) {
+    TQuorvane2014CommunicationCommandReplicatorInfoRecord command;
+    InitReplicatorInfoCommandRecord(command);
+    command.ReplicatorId = aReplicatorId;
+    command.UpdateType = aUpdateType;
+    return command;
+}
+
+// The name of the uninstall entry of an installed program.
+inline QString UninstallEntry(const QString& aInstallerId) {
+    return aInstallerId + QStringLiteral("_is1");
+}
+
 // The program's own recognition wizard.
 std::unique_ptr<IQuorvaneConfiguration2014WizardForm> CreateProgramWizardForm();
 

@@ -31,11 +31,7 @@ double LocalUtcOffset() {
 
 // The order of the held list: the application name with its ASCII letters in lower case, by character code.
 QString ReplicatorSortKey(const TQuorvane2014CommunicationEventReplicatorInfoRecord& aRecord) {
-    QString key = aRecord.ApplicationName;
-    for (QChar& character : key)
-        if (character >= u'A' && character <= u'Z')
-            character = QChar(character.unicode() + (u'a' - u'A'));
-    return key;
+    return AsciiLowerCase(aRecord.ApplicationName);
 }
 
 // What makes a held record the same as one of a new list: id, name and enabled state.
@@ -48,16 +44,6 @@ bool SameScriptNamesAndStates(const TQuorvane2014CommunicationReplicatorScriptRe
     return std::equal(aA.begin(), aA.end(), aB.begin(), aB.end(), [](const auto& aScriptA, const auto& aScriptB) {
         return aScriptA.Name == aScriptB.Name && aScriptA.Enabled == aScriptB.Enabled;
     });
-}
-
-// A command of one update kind for a recognition; the caller sets what that kind changes.
-TQuorvane2014CommunicationCommandReplicatorInfoRecord
-ReplicatorCommand(const QString& aReplicatorId, TQuorvane2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType) {
-    TQuorvane2014CommunicationCommandReplicatorInfoRecord command;
-    InitReplicatorInfoCommandRecord(command);
-    command.ReplicatorId = aReplicatorId;
-    command.UpdateType = aUpdateType;
-    return command;
 }
 
 // What the cloud keeps of a recognition whose settings stay on this computer.
@@ -158,6 +144,7 @@ void TQuorvaneConfiguration2014::RequestReplicatorList() {
         return;
     }
     mZARNApi->ClearCompletedMessages();
+    CheckOutlookExporter();
 }
 
 bool TQuorvaneConfiguration2014::SendReplicatorRequest(const QString& aMethod, const QString& aUrl,
@@ -283,6 +270,7 @@ void TQuorvaneConfiguration2014::CreateReplicator(
         idsBefore << record.ReplicatorId;
     if (!ApplyReplicatorListReply(reply, true))
         return;
+    CheckOutlookExporter();
 
     if (aCommand.ReplicatorId == cDefaultScriptsId) {
         mConfigurationForm->SelectReplicator(
@@ -455,6 +443,7 @@ void TQuorvaneConfiguration2014::DeleteReplicator(const QString& aReplicatorId) 
     if (mStoreDatasourceSettingsLocal)
         StoreLocalDatasourceSettings(aReplicatorId, QString());
     CheckScheduler(aReplicatorId);
+    CheckOutlookExporter();
 }
 
 void TQuorvaneConfiguration2014::EnableReplicator(const QString& aReplicatorId, bool aEnabled) {

@@ -5,7 +5,6 @@
 #include "Unit_DantroLogQueue.h"
 #include "Unit_HttpsWithCertCheck.h"
 #include "Unit_MaskLogText.h"
-#include "Unit_ProgramFolder.h"
 #include "Unit_Quorvane2014CommunicationJson.h"
 #include "Unit_QuorvaneConfiguration2014LoginForm.h"
 #include "Unit_QuorvaneConfiguration2014SplashForm.h"
@@ -122,7 +121,7 @@ bool TQuorvaneConfiguration2014::SignIn() {
                            Translated(QStringLiteral("Retrieving recognition data")));
     RequestReplicatorList();
     mSplashForm->ShowState(Translated(QStringLiteral("Initializing")), Translated(QStringLiteral("Reading scripts")));
-    mScriptManager->ReadScripts(ProgramFolder() + QStringLiteral("/scripts/"), mTranslator->LanguageId());
+    ReadScriptCatalogue();
 
     mConfigurationForm->ZARNStartGracePeriod();
     mConfigurationForm->StateSignedIn();

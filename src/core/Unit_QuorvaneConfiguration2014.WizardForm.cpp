@@ -62,6 +62,8 @@ private:
         mForm->SetOnLog(mEvents.OnLog);
         mForm->SetOnTranslate(mEvents.OnTranslate);
         mForm->SetOnWizardFinished(mEvents.OnWizardFinished);
+        mForm->SetOnTestScript(mEvents.OnTestScript);
+        mForm->SetOnDatasourceConfigurationStarted(mEvents.OnDatasourceConfigurationStarted);
         mForm->SetFieldsFrameCreator([](QWidget* aOwner, const auto& aFields, const TStringArrayArray& aRows,
                                         const QString& aDatasourceIdentifier,
                                         const TFieldTypesArray* aXmlFieldTypes) -> TWizardStepFrame* {

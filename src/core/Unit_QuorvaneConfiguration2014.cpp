@@ -106,6 +106,12 @@ public:
             mForm->SetOnGetZARNState(aEvents.OnGetZARNState);
             mForm->SetOnGetZARNSignedInAs(aEvents.OnGetZARNSignedInAs);
             mForm->SetOnGetIntegrationState(aEvents.OnGetIntegrationState);
+            mForm->SetOnOpenWizardFormScript(aEvents.OnOpenWizardFormScript);
+            mForm->SetOnGetClientInstalled(aEvents.OnGetClientInstalled);
+            mForm->SetOnRunClient(aEvents.OnRunClient);
+            mForm->SetOnInstallClient(aEvents.OnInstallClient);
+            mForm->SetOnGetInstalledProgramVersion(aEvents.OnGetInstalledProgramVersion);
+            mForm->SetOnUpdateApplication(aEvents.OnUpdateApplication);
         });
     }
     void SetMessageHandler(QObject* aMessageHandler) override {
@@ -201,7 +207,9 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
                                                         : aParts.WebConfigurator),
       mWebConfiguratorPartner(aParts.WebConfiguratorPartner.isEmpty() ? InstallationSettings().WebConfiguratorPartner
                                                                       : aParts.WebConfiguratorPartner),
-      mUtcNow(aParts.UtcNow ? std::move(aParts.UtcNow) : std::function<double()>(&TDantroLogQueue::UtcNow)) {
+      mUtcNow(aParts.UtcNow ? std::move(aParts.UtcNow) : std::function<double()>(&TDantroLogQueue::UtcNow)),
+      mProgramFolder(aParts.ProgramFolder.isEmpty() ? ProgramFolder() : aParts.ProgramFolder),
+      mRunElevated(aParts.RunElevated ? std::move(aParts.RunElevated) : &RunElevated) {
     // Every window translates through the translator from its creation on.
     mTranslator = std::make_unique<TQuorvaneConfiguration2014Translator>();
     // The log queue uploads through the background client, so that comes first.
@@ -289,11 +297,22 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
     events.OnGetIntegrationState = [this](QObject*, const QString& aId) {
         return mZARNApi->GetZARNIntegrationProgressInfo(aId);
     };
+    events.OnOpenWizardFormScript = [this](QObject* aSender, const QString& aId, int aScriptIndex) {
+        ConfigurationFormOpenWizardFormScript(aSender, aId, aScriptIndex);
+    };
+    events.OnGetClientInstalled = [this](QObject*) { return ConfigurationFormGetClientInstalled(); };
+    events.OnRunClient = [this](QObject*) { ConfigurationFormRunClient(); };
+    events.OnInstallClient = [this](QObject*) { ConfigurationFormInstallClient(); };
+    events.OnGetInstalledProgramVersion = [this](QObject*) { return mInstalledProgramVersion; };
+    events.OnUpdateApplication = [this](QObject*) {
+        StartUpdater(mSignInResultRecord.CurrentVersion, mSignInResultRecord.CurrentVersionUpdateLink);
+    };
     mConfigurationForm->SetEvents(events);
     mConfigurationForm->SetVisible(false);
     mConfigurationForm->Initialize();
 
     mLoginForm = std::make_unique<TQuorvaneConfiguration2014LoginForm>();
+    mLoginForm->SetOnCheckForUpdates([this](QObject*) { LoginFormCheckForUpdates(); });
     mLoginForm->SetOnClearSignInData([this](QObject* aSender) { LoginFormClearSignInData(aSender); });
     mLoginForm->SetOnSignIn([this](QObject* aSender) { LoginFormSignIn(aSender); });
     mLoginForm->SetOnTranslate([this](QObject* aSender, const QString& aText) { return Translate(aSender, aText); });
@@ -359,9 +378,19 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
         const QString body = IdentifierValueArrayToJson(aSettings);
         return WizardFormCrmRequest(aController, &body);
     };
+    wizardEvents.OnTestScript = [this](QObject* aSender, const auto& aScript, const auto& aFields) {
+        return WizardFormTestScript(aSender, aScript, aFields);
+    };
+    wizardEvents.OnDatasourceConfigurationStarted = [this](QObject*, const QString& aKind) {
+        WizardFormDatasourceConfigurationStarted(aKind);
+    };
     mWizardForm->SetEvents(wizardEvents);
 
     InitGetTokenResultRecord(mSignInResultRecord);
+
+    mInstalledProgramVersion =
+        GetUninstallDisplayVersion(UninstallEntry(InstallationSettings().ToolInstallerId));
+    InitTestScriptCallFields();
 
     mSecondTimer = std::make_unique<QTimer>();
     mSecondTimer->setInterval(1000);
@@ -452,12 +481,16 @@ void TQuorvaneConfiguration2014::ActivateApplication() {
 
 void TQuorvaneConfiguration2014::RefreshScriptsAndLanguage() {
     if (!mSignInResultRecord.Email.isEmpty())
-        mScriptManager->ReadScripts(ProgramFolder() + QStringLiteral("/scripts/"), mTranslator->LanguageId());
+        ReadScriptCatalogue();
     mConfigurationForm->LanguageChanged();
     // Hidden or not, the sign-in form is shown again after a sign-out: it must already speak the new language.
     mLoginForm->LanguageChanged();
     if (mWizardForm)
         mWizardForm->LanguageChanged();
+}
+
+void TQuorvaneConfiguration2014::ReadScriptCatalogue() {
+    mScriptManager->ReadScripts(mProgramFolder + QStringLiteral("/scripts/"), mTranslator->LanguageId());
 }
 
 void TQuorvaneConfiguration2014::MessageWindowProc(int aMessage) {

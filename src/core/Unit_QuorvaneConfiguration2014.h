@@ -53,6 +53,8 @@ private:
 
     // Start-up, language and the message window.
     void RefreshScriptsAndLanguage();
+    // The predefined scripts beside the program, in the current language.
+    void ReadScriptCatalogue();
     void MessageWindowProc(int aMessage);
     QString Translate(QObject* aSender, const QString& aText);
     QString Translated(const QString& aText) const;
@@ -174,7 +176,35 @@ private:
     QString WizardFormCrmRequest(const QString& aController, const QString* aBody) const;
     QString CrmApiAddress() const { return mCrmApi; }
 
+    // Script tests.
+    // The sample values of every call field, then the user's stored ones.
+    void InitTestScriptCallFields();
+    static bool TextContainsCallField(const QString& aCallField, const QString& aText);
+    static bool ScriptUsesCallField(const QString& aCallField,
+                                    const TQuorvane2014CommunicationReplicatorScriptRecord& aScript);
+    bool AskTestScriptCallFields(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript);
+    bool WizardFormTestScript(QObject* aSender, const TQuorvane2014CommunicationReplicatorScriptRecord& aScript,
+                              const TQuorvane2014CommunicationReplicatorDatasourceFieldRecordArray& aDatasourceFields);
+    bool TriggerScript(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript,
+                       const TQuorvane2014CommunicationIdentifierValueRecordArray& aCallValues, QString& aError,
+                       const TQuorvane2014CommunicationReplicatorDatasourceFieldRecordArray& aDatasourceFields);
+    // Whether aAddress is a page of the browser-script service: its host is that host or one below it.
+    bool IsBrowserScriptAddress(const QString& aAddress) const;
+    QString RequestBrowserScriptUrlHash(const QString& aPageAddress);
+    void ConfigurationFormOpenWizardFormScript(QObject* aSender, const QString& aReplicatorId, int aScriptIndex);
+
     // Hand-overs to other programs and the web.
+    // False with aError set when the cloud did not say the application's current version.
+    bool RequestProductVersion(const QString& aApplication, QString& aVersion, QString& aError, QString& aLink);
+    void LoginFormCheckForUpdates();
+    void StartUpdater(const QString& aVersion, const QString& aLink);
+    bool ConfigurationFormGetClientInstalled() const;
+    void ConfigurationFormRunClient();
+    void ConfigurationFormInstallClient();
+    void CheckOutlookExporter();
+    void WizardFormDatasourceConfigurationStarted(const QString& aKind);
+    void SetOutlookExporterRunning(bool aRun, bool aSetEntry);
+    QString ProgramFile(const QString& aName) const;
     void OpenWebConfigurator();
     // The settings page of a kind from the pool, with the web configurator reachable from it.
     TWizardStepDataSourceSettingsFrame* WizardFormGetDatasourceTypeStepFrame(QWidget* aOwner, const QString& aKind);
@@ -233,4 +263,10 @@ private:
     // The last hand-over page; removed when the next one is written.
     QString mForwardingPage;
     std::function<double()> mUtcNow;
+    // The call-field values scripts are tested with, the user's last ones.
+    TQuorvane2014CommunicationIdentifierValueRecordArray mTestScriptCallFields;
+    // The tool's installed version; empty when it runs without being installed.
+    QString mInstalledProgramVersion;
+    QString mProgramFolder;
+    std::function<int(const QString& aProgram, const QStringList& aArguments)> mRunElevated;
 };

@@ -56,6 +56,13 @@ struct TQuorvaneConfiguration2014ConfigurationFormEvents {
     TGetDWordEvent OnGetZARNState;
     TGetStringEvent OnGetZARNSignedInAs;
     TGetZARNIntegrationProgressInfoRecordEvent OnGetIntegrationState;
+    TOpenWizardFormScriptEvent OnOpenWizardFormScript;
+    // The client application and the tool's own update.
+    TGetBooleanEvent OnGetClientInstalled;
+    TNotifyEvent OnRunClient;
+    TNotifyEvent OnInstallClient;
+    TGetStringEvent OnGetInstalledProgramVersion;
+    TNotifyEvent OnUpdateApplication;
 };
 
 // The configuration window: hidden until signed in, hidden again at sign-out; closing it ends the application.
@@ -113,6 +120,8 @@ struct TQuorvaneConfiguration2014WizardFormEvents {
     // Fail with an exception that carries the reason; the page that asked shows it.
     TGetCrmDataEvent OnGetCrmData;
     TPostCrmDataEvent OnPostCrmData;
+    TTestScriptEvent OnTestScript;
+    TStringEvent OnDatasourceConfigurationStarted;
 };
 
 class IQuorvaneConfiguration2014WizardForm {
@@ -149,6 +158,10 @@ struct TQuorvaneConfiguration2014Parts {
     QString WebConfiguratorPartner;
     // UTC now, in days since 1899-12-30.
     std::function<double()> UtcNow;
+    // The folder of the programs and scripts beside the tool; empty: the program's own.
+    QString ProgramFolder;
+    // Starts a program elevated, with an argument vector; empty: through pkexec.
+    std::function<int(const QString& aProgram, const QStringList& aArguments)> RunElevated;
     std::function<std::unique_ptr<IQuorvaneConfiguration2014ConfigurationForm>()> CreateConfigurationForm;
     std::function<std::unique_ptr<IQuorvaneConfiguration2014DatasourcePool>()> CreateDatasourcePool;
     std::function<std::unique_ptr<IScriptManager>()> CreateScriptManager;

@@ -20,6 +20,9 @@ const QString cDefaultWebConfiguratorPartner = QStringLiteral("https://configure
 constexpr qint64 cDefaultMaxDownloadSize = qint64(64) << 20;
 const QString cDefaultMacroBaseUrl = QStringLiteral("https://storage.quorvane.com/files/");
 const QString cDefaultOpenDentalDeveloperKey = QStringLiteral("Tq7mWzK2bRx9LdVc");
+const QString cDefaultBrowserScriptHost = QStringLiteral("browserscript.quorvane.com");
+const QString cDefaultToolInstallerId = QStringLiteral("{3F6A2C1B-8D4E-4B7A-9E52-1C0D7F8A6B31}");
+const QString cDefaultClientInstallerId = QStringLiteral("{9B2E4D7A-1F3C-4A86-B5D0-7E6C2A9F4D18}");
 
 // Settings files are a few lines; anything far larger is not one.
 constexpr qint64 cMaxSettingsFileSize = qint64(1) << 20;
@@ -211,6 +214,10 @@ TInstallationSettings ReadInstallationSettings(const TSettingsFile& aFile) {
     settings.MacroBaseUrl = aFile.Text(QStringLiteral("Cloud/MacroBaseUrl"), cDefaultMacroBaseUrl).trimmed();
     settings.OpenDentalDeveloperKey =
         aFile.Text(QStringLiteral("OpenDental/DeveloperKey"), cDefaultOpenDentalDeveloperKey);
+    settings.BrowserScriptHost =
+        aFile.Text(QStringLiteral("Cloud/BrowserScriptHost"), cDefaultBrowserScriptHost).trimmed().toLower();
+    settings.ToolInstallerId = aFile.Text(QStringLiteral("Installer/ToolId"), cDefaultToolInstallerId).trimmed();
+    settings.ClientInstallerId = aFile.Text(QStringLiteral("Installer/ClientId"), cDefaultClientInstallerId).trimmed();
     return settings;
 }
 

@@ -64,6 +64,13 @@ struct TInstallationSettings {
     QString MacroBaseUrl;
     // [OpenDental] DeveloperKey: the vendor's identifier of this integrator, sent with every OpenDental setting.
     QString OpenDentalDeveloperKey;
+    // [Cloud] BrowserScriptHost: the host name of the maker's browser-script service, lower case; a tested web page
+    // on it or on a host below it gets its hash from the configuration API.
+    QString BrowserScriptHost;
+    // [Installer] ToolId and ClientId: the installer ids of this tool and of the client application; each one's
+    // uninstall entry is the id followed by "_is1".
+    QString ToolInstallerId;
+    QString ClientInstallerId;
 };
 
 // $QUORVANE_CONFIG when set, else quorvane.ini in the program folder.

@@ -61,7 +61,31 @@ QString PrivateDirectoryError(const QByteArray& aPath) {
     return QStringLiteral("The directory %1 is not a private directory of this user").arg(QFile::decodeName(aPath));
 }
 
+// Connects aSocket to the window's socket; errno tells why not.
+bool ConnectToWindow(const TFileDescriptor& aSocket, const QString& aDirectory, const QString& aClassName) {
+    sockaddr_un address;
+    return aSocket.IsOpen() && FillSocketAddress(QFile::encodeName(aDirectory + '/' + aClassName), address) &&
+           ::connect(aSocket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+TFileDescriptor NewDatagramSocket() {
+    return TFileDescriptor(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+}
+
 } // namespace
+
+bool TInstanceWindow::Exists(const QString& aDirectory, const QString& aClassName) {
+    errno = 0;
+    const TFileDescriptor socket = NewDatagramSocket();
+    // A window whose queue is full is there all the same.
+    return ConnectToWindow(socket, aDirectory, aClassName) || errno == EAGAIN;
+}
+
+bool TInstanceWindow::Post(const QString& aDirectory, const QString& aClassName, quint32 aMessage) {
+    const TFileDescriptor socket = NewDatagramSocket();
+    return ConnectToWindow(socket, aDirectory, aClassName) &&
+           ::send(socket.Get(), &aMessage, sizeof aMessage, MSG_NOSIGNAL | MSG_DONTWAIT) == sizeof aMessage;
+}
 
 TInstanceWindow::TInstanceWindow(const QString& aDirectory, const QString& aClassName)
     : mDirectory(QFile::encodeName(aDirectory)), mSocketPath(QFile::encodeName(aDirectory + '/' + aClassName)),

@@ -32,6 +32,11 @@ public:
     TInstanceClaimEnum Claim(quint32 aMessage);
     QString ErrorText() const { return mErrorText; }
 
+    // Another program's window of that class: whether one is there, and posting it a message; neither ever claims
+    // the name. Post is false when no window took the message.
+    static bool Exists(const QString& aDirectory, const QString& aClassName);
+    static bool Post(const QString& aDirectory, const QString& aClassName, quint32 aMessage);
+
     // Delivers received message numbers to the message event on this thread; needs the application object.
     void StartReceiving();
     void SetOnMessage(TMessageEvent aEvent) { mMessageEvent = std::move(aEvent); }

@@ -99,6 +99,17 @@ int ShellOpen(const QString& aFile, const QString& aParameters, const QString& a
     return result == cShellErrorFileNotFound ? cShellErrorNoAssociation : result;
 }
 
+int ShellRun(const QString& aProgram, const QStringList& aArguments, const QString& aDirectory, qint64& aProcessId) {
+    return Spawn(aProgram, aArguments, aDirectory, aProcessId);
+}
+
+int RunElevated(const QString& aProgram, const QStringList& aArguments) {
+    if (!QDir::isAbsolutePath(aProgram))
+        return cShellErrorFileNotFound;
+    qint64 processId = 0;
+    return Spawn(QStringLiteral("/usr/bin/pkexec"), QStringList{aProgram} + aArguments, QString(), processId);
+}
+
 QString WriteForwardingPage(const QString& aAddress) {
     const QString directory = StandInSettings().PipeDirectory;
     if (EnsurePrivateDirectory(QFile::encodeName(directory)) != TPrivateDirectoryResult::Ok)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Stand-in for the shell. Opening a program file starts it directly with an argument vector (never a command line
 // for a shell to read); documents and addresses go to the opener of the installation settings. Special folders are
@@ -17,6 +18,14 @@ constexpr int cShellOpened = 42;
 // Opens aFile (a program, document or address) with aParameters (for a program, split into arguments the way a
 // command line is) in aDirectory; aProcessId receives the started process.
 int ShellOpen(const QString& aFile, const QString& aParameters, const QString& aDirectory, qint64& aProcessId);
+
+// Starts the program aProgram with exactly these arguments in aDirectory (empty: this process's); the result as
+// ShellOpen gives it.
+int ShellRun(const QString& aProgram, const QStringList& aArguments, const QString& aDirectory, qint64& aProcessId);
+
+// Starts aProgram, an absolute path, with these arguments through pkexec, which asks for an administrator's consent;
+// a relative path is refused (cShellErrorFileNotFound) rather than looked up.
+int RunElevated(const QString& aProgram, const QStringList& aArguments);
 
 // Writes a page that sends the browser on to aAddress into the private directory of this user's sockets, readable by
 // this user alone, and returns its path; empty when it cannot be written. An address that carries a secret is opened

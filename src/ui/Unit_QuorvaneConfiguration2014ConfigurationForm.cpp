@@ -270,15 +270,6 @@ void MakeBrandImages(QWidget* aParent, const QString& aPrefix, std::size_t aChos
 
 } // namespace ConfigurationFormPrivate
 
-namespace {
-
-void RunElevatedWithPkexec(const QString& aProgram, const QStringList& aArguments) {
-    qint64 processId = 0;
-    ShellOpen(QStringLiteral("/usr/bin/pkexec"), (QStringList{aProgram} + aArguments).join(u' '), QString(), processId);
-}
-
-} // namespace
-
 // ---- Creation ----------------------------------------------------------------------------------------------
 
 TQuorvaneConfiguration2014ConfigurationForm::TQuorvaneConfiguration2014ConfigurationForm(
@@ -293,7 +284,7 @@ TQuorvaneConfiguration2014ConfigurationForm::TQuorvaneConfiguration2014Configura
     if (mSystem.ProgramFolder.isEmpty())
         mSystem.ProgramFolder = ProgramFolder();
     if (!mSystem.RunElevated)
-        mSystem.RunElevated = RunElevatedWithPkexec;
+        mSystem.RunElevated = ::RunElevated;
 
     setObjectName(QStringLiteral("QuorvaneConfiguration2014ConfigurationForm"));
     setFixedSize(cClientWidth, cClientHeight);

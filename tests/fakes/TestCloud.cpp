@@ -3,6 +3,7 @@
 #include "DemoDatasource.h"
 #include "Unit_InstallationSettings.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -115,6 +116,8 @@ struct TTestCloud::TState {
     std::vector<QString> OpenIdTokens;
     // The file storage's files by name.
     QHash<QString, QByteArray> Files;
+    // The current version and its download link of each application of the product query.
+    QHash<QString, QPair<QString, QString>> Products;
     // Issued security tokens: the account's index and the token's end.
     struct TIssuedToken {
         std::size_t Account;
@@ -154,7 +157,8 @@ struct TTestCloud::TState {
                                {QStringLiteral("UserIsAdmin"), true},
                                {QStringLiteral("TenantName"), account.TenantName},
                                {QStringLiteral("TenantGuid"), account.TenantGuid},
-                               {QStringLiteral("CurrentVersion"), QStringLiteral("1.0.0")},
+                               {QStringLiteral("CurrentVersion"), account.CurrentVersion},
+                               {QStringLiteral("CurrentVersionUpdateLink"), account.CurrentVersionUpdateLink},
                                {QStringLiteral("Host"), Url(QStringLiteral("/config/"))},
                                {QStringLiteral("DantroHost"), Url(QStringLiteral("/dantro/"))},
                                {QStringLiteral("ApiSettings"), account.ApiSettings},
@@ -368,6 +372,42 @@ struct TTestCloud::TState {
         return reply;
     }
 
+    // A server-side macro run for a test: taken with a valid token.
+    TTestCloudReply TriggerScript(const TTestCloudRequest& aRequest) const {
+        if (!BearerAccount(aRequest))
+            return Unauthorized();
+        return JsonReply(200, {});
+    }
+
+    // The page address of the query with the browser-script service's hash added.
+    TTestCloudReply BrowserScriptHash(const TTestCloudRequest& aRequest) const {
+        if (!BearerAccount(aRequest))
+            return Unauthorized();
+        const QString page = QUrlQuery(aRequest.Query).queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded);
+        TTestCloudReply reply;
+        reply.ContentType = QStringLiteral("text/plain");
+        reply.Body = (page + (page.contains(u'?') ? u'&' : u'?') + QStringLiteral("hash=") +
+                      QString::fromLatin1(QCryptographicHash::hash(page.toUtf8(), QCryptographicHash::Sha256).toHex()))
+                         .toUtf8();
+        return reply;
+    }
+
+    // The product query: also without a token, as it is asked before a sign-in, but never with a wrong one.
+    TTestCloudReply ProductReply(const TTestCloudRequest& aRequest) const {
+        if (!aRequest.Header(QStringLiteral("Authorization")).isEmpty() && !BearerAccount(aRequest))
+            return Unauthorized();
+        const QUrlQuery query(aRequest.Query);
+        const QString application = query.queryItemValue(QStringLiteral("application"), QUrl::FullyDecoded);
+        const auto product = Products.constFind(application);
+        if (product == Products.constEnd())
+            return JsonReply(404, {{QStringLiteral("Message"), QStringLiteral("Unknown application")}});
+        return JsonReply(200, {{QStringLiteral("Product"), query.queryItemValue(QStringLiteral("product"),
+                                                                                QUrl::FullyDecoded)},
+                               {QStringLiteral("Application"), application},
+                               {QStringLiteral("CurrentVersion"), product->first},
+                               {QStringLiteral("CurrentVersionUpdateLink"), product->second}});
+    }
+
     TTestCloudReply OpenIdToken(const TTestCloudRequest& aRequest) {
         const QString state = QUrlQuery(aRequest.Query).queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
         if (OAuthRelay.isEmpty() || state.isEmpty())
@@ -438,6 +478,15 @@ struct TTestCloud::TState {
                 reply = OpenIdToken(request);
             } else if (request.Method == QStringLiteral("GET") && request.Path.startsWith(QStringLiteral("/files/"))) {
                 reply = FileReply(request);
+            } else if (request.Method == QStringLiteral("POST") &&
+                       request.Path.endsWith(QStringLiteral("/config/triggerscript"))) {
+                reply = TriggerScript(request);
+            } else if (request.Method == QStringLiteral("GET") &&
+                       request.Path.endsWith(QStringLiteral("/config/AddHashToBrowserScriptUrl"))) {
+                reply = BrowserScriptHash(request);
+            } else if (request.Method == QStringLiteral("GET") &&
+                       request.Path.endsWith(QStringLiteral("/signin/api/products"))) {
+                reply = ProductReply(request);
             }
             Changed.notify_all();
             // A delay ends early when the server stops, so no test waits for a reply nobody reads.
@@ -563,6 +612,11 @@ void TTestCloud::SetRouter(TRouter aRouter) {
 void TTestCloud::SetFile(const QString& aName, const QByteArray& aContent) {
     const std::lock_guard<std::mutex> lock(mState->Lock);
     mState->Files.insert(aName, aContent);
+}
+
+void TTestCloud::SetProduct(const QString& aApplication, const QString& aVersion, const QString& aLink) {
+    const std::lock_guard<std::mutex> lock(mState->Lock);
+    mState->Products.insert(aApplication, {aVersion, aLink});
 }
 
 QString TTestCloud::FilesUrl() const {

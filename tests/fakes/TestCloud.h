@@ -46,6 +46,9 @@ struct TTestCloudAccount {
     QString TenantGuid = QStringLiteral("{A83E5B19-C2D4-4F6E-8B07-1E9D3C5A7F20}");
     QString ApiSettings;
     int TokenLifetimeSeconds = 3600;
+    // The tool's current version and its download link, as the sign-in result says them.
+    QString CurrentVersion = QStringLiteral("1.0.0");
+    QString CurrentVersionUpdateLink;
 };
 
 // How the sign-in API answers a token request.
@@ -66,8 +69,9 @@ enum class TTestCloudTokenMode {
 // and info requests of a demo source, POST ".../config/datasourcedata" and ".../config/datasourceinfo", under the same
 // authentication as the configuration API; and the integration back-end under CrmApi(), which takes a valid token
 // and keeps what a POST sends under its controller text for the GETs that follow; and, once told the OAuth relay, the
-// partner brand's identity provider (SetOAuthRelay). Anything else answers 404 "no reply
-// scripted".
+// partner brand's identity provider (SetOAuthRelay); the configuration API's POST "triggerscript" (a server-side macro
+// run, always successful) and GET "AddHashToBrowserScriptUrl?url=PAGE" (the page with "hash=" added), each with a
+// valid token; and the sign-in API's product query (SetProduct). Anything else answers 404 "no reply scripted".
 class TTestCloud {
 public:
     explicit TTestCloud(const TTestIdentity& aServerIdentity);
@@ -106,6 +110,9 @@ public:
     void SetFile(const QString& aName, const QByteArray& aContent);
     // "https://127.0.0.1:PORT/files/".
     QString FilesUrl() const;
+    // What the sign-in API's product query GET ".../products?product=P&application=A" answers for the application
+    // aApplication; an application not set answers 404.
+    void SetProduct(const QString& aApplication, const QString& aVersion, const QString& aLink);
     // The OpenID tokens issued so far, in order.
     std::vector<QString> OpenIdTokens() const;
     // The address of the sign-in API, ending in "signin/api/".
