@@ -1,5 +1,6 @@
 #include "Unit_FormSupport.h"
 
+#include "Unit_BrandingConfig.h"
 #include "Unit_DialogService.h"
 
 #include <QApplication>
@@ -122,4 +123,24 @@ QLabel* MakeImage(QWidget* aParent, const QString& aName, const QPixmap& aImage,
     image->setPixmap(aImage);
     image->setGeometry(aBounds);
     return image;
+}
+
+QLabel* MakeSignInHeader(QWidget* aForm) {
+    auto* header = new QLabel(aForm);
+    header->setObjectName(QStringLiteral("Label_Header"));
+    header->setTextFormat(Qt::PlainText);
+    header->setGeometry(18, 8, 296, 46);
+    header->setFont(PixelFont(BrandFontBold, 32, true));
+    QPalette colours = header->palette();
+    colours.setColor(QPalette::WindowText, Qt::white);
+    header->setPalette(colours);
+    return header;
+}
+
+TStatusLine* MakeSignInStatusLine(QWidget* aForm) {
+    auto* status = new TStatusLine(aForm);
+    status->setObjectName(QStringLiteral("Panel_SubHeader"));
+    status->setGeometry(18, 58, 296, 20);
+    status->setFont(PixelFont(BrandFontRegular, 13));
+    return status;
 }

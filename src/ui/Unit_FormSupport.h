@@ -57,3 +57,8 @@ private:
     QString mFullText;
     bool mShortened = false;
 };
+
+// The header ("Label_Header", white, 32 px bold) and the status line below it ("Panel_SubHeader", 13 px) of a sign-in
+// form, in their places at its top left.
+QLabel* MakeSignInHeader(QWidget* aForm);
+TStatusLine* MakeSignInStatusLine(QWidget* aForm);

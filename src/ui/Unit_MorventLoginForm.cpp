@@ -37,17 +37,8 @@ TMorventLoginForm::TMorventLoginForm(QWidget* aOwner) : QWidget(aOwner, Qt::Wind
     MakeImage(this, QStringLiteral("Image_Background"), background, QRect(0, 0, cClientWidth, cClientHeight));
     new TBorderlessFormMover(this);
 
-    mLabelHeader = new QLabel(this);
-    mLabelHeader->setObjectName(QStringLiteral("Label_Header"));
-    mLabelHeader->setTextFormat(Qt::PlainText);
-    mLabelHeader->setGeometry(18, 8, 296, 46);
-    mLabelHeader->setFont(PixelFont(BrandFontBold, 32, true));
-    mLabelHeader->setStyleSheet(QStringLiteral("color: white"));
-
-    mPanelSubHeader = new TStatusLine(this);
-    mPanelSubHeader->setObjectName(QStringLiteral("Panel_SubHeader"));
-    mPanelSubHeader->setGeometry(18, 58, 296, 20);
-    mPanelSubHeader->setFont(PixelFont(BrandFontRegular, 13));
+    mLabelHeader = MakeSignInHeader(this);
+    mPanelSubHeader = MakeSignInStatusLine(this);
     mPanelSubHeader->ShowState(QStringLiteral("Sign in with your morvent credentials"), clWhite);
 
     // The settings button and its menu have no action on this form.

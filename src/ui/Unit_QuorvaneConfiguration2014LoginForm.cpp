@@ -200,17 +200,8 @@ TQuorvaneConfiguration2014LoginForm::TQuorvaneConfiguration2014LoginForm(QWidget
 
     new TBorderlessFormMover(this);
 
-    mLabelHeader = new QLabel(this);
-    mLabelHeader->setObjectName(QStringLiteral("Label_Header"));
-    mLabelHeader->setTextFormat(Qt::PlainText);
-    mLabelHeader->setGeometry(18, 8, 296, 46);
-    mLabelHeader->setFont(PixelFont(BrandFontBold, 32, true));
-    SetTextColor(mLabelHeader, Qt::white);
-
-    mPanelSubHeader = new TStatusLine(this);
-    mPanelSubHeader->setObjectName(QStringLiteral("Panel_SubHeader"));
-    mPanelSubHeader->setGeometry(18, 58, 296, 20);
-    mPanelSubHeader->setFont(PixelFont(BrandFontRegular, 13));
+    mLabelHeader = MakeSignInHeader(this);
+    mPanelSubHeader = MakeSignInStatusLine(this);
 
     mButtonSettings = new QPushButton(this);
     mButtonSettings->setObjectName(QStringLiteral("Button_Settings"));
