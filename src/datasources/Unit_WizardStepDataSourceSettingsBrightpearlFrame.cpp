@@ -86,9 +86,7 @@ void TWizardStepDataSourceSettingsBrightpearlFrame::Initialize() {
 
 void TWizardStepDataSourceSettingsBrightpearlFrame::StartDatasourceCheck() {
     TWizardStepDataSourceSettingsFrame::StartDatasourceCheck();
-    ShowStateTextAt(
-        ReplaceFirstApplication(FireTranslateEvent(QStringLiteral("Checking $Application")), mDatasourceHeader), true,
-        12, cStateTop);
+    ShowCheckingTextAt(cStateTop);
 }
 
 TQuorvane2014CommunicationIdentifierValueRecordArray

@@ -162,9 +162,7 @@ void TWizardStepDataSourceSettingsDatevFrame::LayOutSteps() {
 
 void TWizardStepDataSourceSettingsDatevFrame::StartDatasourceCheck() {
     TWizardStepDataSourceSettingsFrame::StartDatasourceCheck();
-    ShowStateTextAt(
-        ReplaceFirstApplication(FireTranslateEvent(QStringLiteral("Checking $Application")), mDatasourceHeader), true,
-        12, 440);
+    ShowCheckingTextAt(440);
 }
 
 void TWizardStepDataSourceSettingsDatevFrame::SetDatasourceSettings(

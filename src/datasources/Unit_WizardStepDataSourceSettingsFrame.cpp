@@ -184,6 +184,12 @@ void TWizardStepDataSourceSettingsFrame::ShowStateTextAt(const QString& aText, b
     SetStateText(aText, aAnimated);
 }
 
+void TWizardStepDataSourceSettingsFrame::ShowCheckingTextAt(int aTop) {
+    ShowStateTextAt(
+        ReplaceFirstApplication(FireTranslateEvent(QStringLiteral("Checking $Application")), mDatasourceHeader), true,
+        12, aTop);
+}
+
 void TWizardStepDataSourceSettingsFrame::SetStateText(const QString& aText, bool aAnimated) {
     mStateLabel = aText;
     mStateLabelDots = aAnimated ? 0 : -1;

@@ -76,6 +76,9 @@ public:
 protected:
     // Moves the state line to aLeft, aTop and shows aText there.
     void ShowStateTextAt(const QString& aText, bool aAnimated, int aLeft, int aTop);
+    // The animated, translated "Checking $Application" with the kind's header, at left 12 and aTop: what a member page
+    // shows below its inputs while its test read runs.
+    void ShowCheckingTextAt(int aTop);
     // An animated text gains a dot every second, up to four, and starts again.
     void SetStateText(const QString& aText, bool aAnimated);
     void ClearPreviewFields() { mPreviewFields.clear(); }

@@ -119,9 +119,7 @@ QString TWizardStepDataSourceSettingsKinabaseFrame::SelectedCollection() const {
 
 void TWizardStepDataSourceSettingsKinabaseFrame::StartDatasourceCheck() {
     TWizardStepDataSourceSettingsFrame::StartDatasourceCheck();
-    ShowStateTextAt(
-        ReplaceFirstApplication(FireTranslateEvent(QStringLiteral("Checking $Application")), mDatasourceHeader), true,
-        12, 159);
+    ShowCheckingTextAt(159);
 }
 
 TQuorvane2014CommunicationIdentifierValueRecordArray

@@ -134,9 +134,7 @@ bool TWizardStepDataSourceSettingsMondayFrame::ReadBoards(const TJsonValue& aInf
 
 void TWizardStepDataSourceSettingsMondayFrame::StartDatasourceCheck() {
     TWizardStepDataSourceSettingsFrame::StartDatasourceCheck();
-    ShowStateTextAt(
-        ReplaceFirstApplication(FireTranslateEvent(QStringLiteral("Checking $Application")), mDatasourceHeader), true,
-        12, cStateTop);
+    ShowCheckingTextAt(cStateTop);
 }
 
 TQuorvane2014CommunicationIdentifierValueRecordArray

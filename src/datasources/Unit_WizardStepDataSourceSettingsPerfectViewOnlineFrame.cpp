@@ -43,9 +43,7 @@ bool TWizardStepDataSourceSettingsPerfectViewOnlineFrame::ReadyToProceed() const
 
 void TWizardStepDataSourceSettingsPerfectViewOnlineFrame::StartDatasourceCheck() {
     TWizardStepDataSourceSettingsFrame::StartDatasourceCheck();
-    ShowStateTextAt(
-        ReplaceFirstApplication(FireTranslateEvent(QStringLiteral("Checking $Application")), mDatasourceHeader), true,
-        12, cStateTop);
+    ShowCheckingTextAt(cStateTop);
 }
 
 TQuorvane2014CommunicationIdentifierValueRecordArray

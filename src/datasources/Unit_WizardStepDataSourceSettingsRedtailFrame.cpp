@@ -83,9 +83,7 @@ bool TWizardStepDataSourceSettingsRedtailFrame::FinishConfiguration() {
 
 void TWizardStepDataSourceSettingsRedtailFrame::StartDatasourceCheck() {
     TWizardStepDataSourceSettingsFrame::StartDatasourceCheck();
-    ShowStateTextAt(
-        ReplaceFirstApplication(FireTranslateEvent(QStringLiteral("Checking $Application")), mDatasourceHeader), true,
-        12, cStateTop);
+    ShowCheckingTextAt(cStateTop);
 }
 
 TQuorvane2014CommunicationIdentifierValueRecordArray

@@ -86,9 +86,7 @@ void TWizardStepDataSourceSettingsTheOfficeManagerFrame::DatasourceRequestInfoRe
 
 void TWizardStepDataSourceSettingsTheOfficeManagerFrame::StartDatasourceCheck() {
     TWizardStepDataSourceSettingsFrame::StartDatasourceCheck();
-    ShowStateTextAt(
-        ReplaceFirstApplication(FireTranslateEvent(QStringLiteral("Checking $Application")), mDatasourceHeader), true,
-        12, cStateTop);
+    ShowCheckingTextAt(cStateTop);
 }
 
 TQuorvane2014CommunicationIdentifierValueRecordArray
