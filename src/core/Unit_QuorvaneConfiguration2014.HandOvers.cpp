@@ -46,8 +46,8 @@ QString TQuorvaneConfiguration2014::ProgramFile(const QString& aName) const {
     return mProgramFolder + u'/' + aName;
 }
 
-bool TQuorvaneConfiguration2014::RequestProductVersion(const QString& aApplication, QString& aVersion,
-                                                       QString& aError, QString& aLink) {
+bool TQuorvaneConfiguration2014::RequestProductVersion(const QString& aApplication, QString& aVersion, QString& aError,
+                                                       QString& aLink) {
     aError = Translated(QStringLiteral("Unable to verify product version"));
     const QString url = mSignInApi + QStringLiteral("products?product=") +
                         QString::fromLatin1(QUrl::toPercentEncoding(BrandProduct)) + QStringLiteral("&application=") +
@@ -96,8 +96,8 @@ void TQuorvaneConfiguration2014::LoginFormCheckForUpdates() {
             StartUpdater(version, link);
         return;
     }
-    TDialogService::ShowMessage(mLoginForm.get(),
-                                {eDialogInformation, QString(), Translated(QStringLiteral("This application is up-to-date"))});
+    TDialogService::ShowMessage(mLoginForm.get(), {eDialogInformation, QString(),
+                                                   Translated(QStringLiteral("This application is up-to-date"))});
 }
 
 void TQuorvaneConfiguration2014::StartUpdater(const QString& aVersion, const QString& aLink) {
@@ -125,8 +125,8 @@ bool TQuorvaneConfiguration2014::ConfigurationFormGetClientInstalled() const {
 void TQuorvaneConfiguration2014::ConfigurationFormRunClient() {
     const QString client = GetUninstallDisplayIcon(UninstallEntry(InstallationSettings().ClientInstallerId));
     if (client.isEmpty() || !QFileInfo(client).isFile()) {
-        TDialogService::ShowMessage(nullptr,
-                                    {eDialogError, QString(), Translated(QStringLiteral("Unable to find Client file"))});
+        TDialogService::ShowMessage(
+            nullptr, {eDialogError, QString(), Translated(QStringLiteral("Unable to find Client file"))});
         return;
     }
     WriteClientSignInData(mLoginForm->Username(), mLoginForm->Password());

@@ -82,8 +82,9 @@ bool TQuorvaneConfiguration2014::ScriptUsesCallField(const QString& aCallField, 
     // A macro's parameters may use any call field.
     if (IsMacroKind(aScript.ScriptType))
         return true;
-    return std::any_of(aScript.KeyStrokes.begin(), aScript.KeyStrokes.end(),
-                       [&](const auto& aKeystroke) { return TextContainsCallField(aCallField, aKeystroke.ExtraValue); });
+    return std::any_of(aScript.KeyStrokes.begin(), aScript.KeyStrokes.end(), [&](const auto& aKeystroke) {
+        return TextContainsCallField(aCallField, aKeystroke.ExtraValue);
+    });
 }
 
 bool TQuorvaneConfiguration2014::AskTestScriptCallFields(const TScript& aScript) {
@@ -99,8 +100,8 @@ bool TQuorvaneConfiguration2014::AskTestScriptCallFields(const TScript& aScript)
     const bool accepted = DialogAccepted(form, [&] {
         form.Initialize();
         for (std::size_t row = 0; row < used.size(); ++row)
-            (form.*cCallFieldRows[row].Set)(
-                GetIdentifierValue(mTestScriptCallFields, fields[row], QString()).toString());
+            (form.*
+             cCallFieldRows[row].Set)(GetIdentifierValue(mTestScriptCallFields, fields[row], QString()).toString());
         form.SetVisibleFields(used[0], used[1], used[2], used[3], used[4], used[5], used[6]);
     });
     if (!accepted)

@@ -60,9 +60,8 @@ protected:
 
     // Answers the call-field dialog with aResult after typing aEdits; notes the rows it showed and their values.
     void AnswerCallFields(int aResult, const QList<QPair<QString, QString>>& aEdits = {}) {
-        TDialogService::SetOnModal([this, aResult, aEdits](QDialog& aDialog) {
-            return AnswerCallFieldDialog(aDialog, aResult, aEdits);
-        });
+        TDialogService::SetOnModal(
+            [this, aResult, aEdits](QDialog& aDialog) { return AnswerCallFieldDialog(aDialog, aResult, aEdits); });
     }
     int AnswerCallFieldDialog(QDialog& aDialog, int aResult, const QList<QPair<QString, QString>>& aEdits) {
         ++mDialogs;
@@ -100,13 +99,15 @@ TEST_F(ScriptTestTest, TheCallFieldDialogAsksForTheFieldsAScriptUses) {
         TScript Script;
         QStringList Shown;
     } cases[] = {
-        {"a page without markers", Script(eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage, "https://a.example/"),
+        {"a page without markers",
+         Script(eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage, "https://a.example/"),
          {}},
         {"a marker in capitals",
          Script(eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage, "https://a.example/?n=#(CALLER NUMBER)"),
          {"Edit_CallerNumber=0123456789"}},
         {"arguments and keys", program, {"Edit_DeviceNumberName=Device 100", "Edit_CallRecordingId="}},
-        {"a local macro", Script(eQuorvane2014CommunicationReplicatorScriptTypeCSD),
+        {"a local macro",
+         Script(eQuorvane2014CommunicationReplicatorScriptTypeCSD),
          {"Edit_CallerNumber=0123456789", "Edit_CallerNumberName=Sample Caller", "Edit_DeviceNumber=100",
           "Edit_DeviceNumberName=Device 100", "Edit_DdiNumber=200", "Edit_DdiNumberName=Support",
           "Edit_CallRecordingId="}},
@@ -306,7 +307,8 @@ TEST_F(ScriptWizardRunTest, TheScriptWizardAddsTestsAndChangesTheScriptsOfARecog
     EXPECT_EQ(LastChange(Requests("PUT", "/config/integration")).value(QStringLiteral("UpdateType")),
               QStringLiteral("Scripts"));
     ASSERT_EQ(Held(QStringLiteral("{A}")).Scripts.size(), 1u);
-    EXPECT_EQ(Held(QStringLiteral("{A}")).Scripts[0].WebPage, QStringLiteral("https://crm.example/?n=#(Caller number)"));
+    EXPECT_EQ(Held(QStringLiteral("{A}")).Scripts[0].WebPage,
+              QStringLiteral("https://crm.example/?n=#(Caller number)"));
 
     Drive([](QDialog& aDialog) {
         SetLink(aDialog, QStringLiteral("https://crm.example/?q=#(Caller name)"));

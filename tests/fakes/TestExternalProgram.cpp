@@ -29,7 +29,8 @@ void AppendCall(const QByteArray& aLine) {
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    AppendCall(QJsonDocument(QJsonArray::fromStringList(application.arguments().mid(1))).toJson(QJsonDocument::Compact));
+    AppendCall(
+        QJsonDocument(QJsonArray::fromStringList(application.arguments().mid(1))).toJson(QJsonDocument::Compact));
     if (QFileInfo(application.applicationFilePath()).fileName() != QStringLiteral("OutlookExporter.exe"))
         return 0;
 
