@@ -206,6 +206,16 @@ QString TQuorvaneConfiguration2014::RequestBrowserScriptUrlHash(const QString& a
     return aPageAddress;
 }
 
+TQuorvaneConfiguration2014WizardFormEvents TQuorvaneConfiguration2014::ScriptCatalogueEvents() {
+    TQuorvaneConfiguration2014WizardFormEvents events;
+    events.OnGetScriptCount = [this](QObject*) { return mScriptManager->ScriptCount(); };
+    events.OnGetScriptFilename = [this](QObject*, int aIndex) { return mScriptManager->GetScriptFilename(aIndex); };
+    events.OnGetScriptAvailabilityRecord = [this](QObject*, const QString& aFilename) {
+        return mScriptManager->GetScriptAvailabilityRecord(aFilename);
+    };
+    return events;
+}
+
 void TQuorvaneConfiguration2014::ConfigurationFormOpenWizardFormScript(QObject*, const QString& aReplicatorId,
                                                                        int aScriptIndex) {
     ReadScriptCatalogue();
@@ -236,10 +246,10 @@ void TQuorvaneConfiguration2014::ConfigurationFormOpenWizardFormScript(QObject*,
     }
 
     // A new script chooses among the predefined ones.
-    wizard.SetOnGetScriptCount([this](QObject*) { return mScriptManager->ScriptCount(); });
-    wizard.SetOnGetScriptFilename([this](QObject*, int aIndex) { return mScriptManager->GetScriptFilename(aIndex); });
-    wizard.SetOnGetScriptAvailabilityRecord(
-        [this](QObject*, const QString& aFilename) { return mScriptManager->GetScriptAvailabilityRecord(aFilename); });
+    const TQuorvaneConfiguration2014WizardFormEvents catalogue = ScriptCatalogueEvents();
+    wizard.SetOnGetScriptCount(catalogue.OnGetScriptCount);
+    wizard.SetOnGetScriptFilename(catalogue.OnGetScriptFilename);
+    wizard.SetOnGetScriptAvailabilityRecord(catalogue.OnGetScriptAvailabilityRecord);
     wizard.ApplyStaticLanguage();
     const int result = aReplicatorId == cDefaultScriptsId
                            ? wizard.CreateScript()

@@ -64,6 +64,9 @@ private:
         mForm->SetOnWizardFinished(mEvents.OnWizardFinished);
         mForm->SetOnTestScript(mEvents.OnTestScript);
         mForm->SetOnDatasourceConfigurationStarted(mEvents.OnDatasourceConfigurationStarted);
+        mForm->SetOnGetScriptCount(mEvents.OnGetScriptCount);
+        mForm->SetOnGetScriptFilename(mEvents.OnGetScriptFilename);
+        mForm->SetOnGetScriptAvailabilityRecord(mEvents.OnGetScriptAvailabilityRecord);
         mForm->SetFieldsFrameCreator([](QWidget* aOwner, const auto& aFields, const TStringArrayArray& aRows,
                                         const QString& aDatasourceIdentifier,
                                         const TFieldTypesArray* aXmlFieldTypes) -> TWizardStepFrame* {

@@ -320,9 +320,8 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
 
     mScreenpopExecuter = std::make_unique<TScreenpopExecuter2014>();
     mScreenpopExecuter->SetOnGetLanguageId([this](QObject* aSender) { return GetCurrentLanguageId(aSender); });
-    mScreenpopExecuter->SetOnLog([this](QObject*, const QString& aText) {
-        QueueLogRecord(eQuorvane2014CommunicationLogTypeQuib, aText);
-    });
+    mScreenpopExecuter->SetOnLog(
+        [this](QObject*, const QString& aText) { QueueLogRecord(eQuorvane2014CommunicationLogTypeQuib, aText); });
     mScreenpopExecuter->SetMacroFolder(QDir(GetShellFolderPath(CSIDL_LOCAL_APPDATA)).filePath(BrandProduct) +
                                        QStringLiteral("/scripts/"));
     SetMacroLogWindow(mMessageHandler.get());
@@ -384,12 +383,15 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
     wizardEvents.OnDatasourceConfigurationStarted = [this](QObject*, const QString& aKind) {
         WizardFormDatasourceConfigurationStarted(aKind);
     };
+    const TQuorvaneConfiguration2014WizardFormEvents catalogue = ScriptCatalogueEvents();
+    wizardEvents.OnGetScriptCount = catalogue.OnGetScriptCount;
+    wizardEvents.OnGetScriptFilename = catalogue.OnGetScriptFilename;
+    wizardEvents.OnGetScriptAvailabilityRecord = catalogue.OnGetScriptAvailabilityRecord;
     mWizardForm->SetEvents(wizardEvents);
 
     InitGetTokenResultRecord(mSignInResultRecord);
 
-    mInstalledProgramVersion =
-        GetUninstallDisplayVersion(UninstallEntry(InstallationSettings().ToolInstallerId));
+    mInstalledProgramVersion = GetUninstallDisplayVersion(UninstallEntry(InstallationSettings().ToolInstallerId));
     InitTestScriptCallFields();
 
     mSecondTimer = std::make_unique<QTimer>();

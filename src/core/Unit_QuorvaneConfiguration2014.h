@@ -191,6 +191,8 @@ private:
     // Whether aAddress is a page of the browser-script service: its host is that host or one below it.
     bool IsBrowserScriptAddress(const QString& aAddress) const;
     QString RequestBrowserScriptUrlHash(const QString& aPageAddress);
+    // The catalogue's three events, as both wizards ask it.
+    TQuorvaneConfiguration2014WizardFormEvents ScriptCatalogueEvents();
     void ConfigurationFormOpenWizardFormScript(QObject* aSender, const QString& aReplicatorId, int aScriptIndex);
 
     // Hand-overs to other programs and the web.

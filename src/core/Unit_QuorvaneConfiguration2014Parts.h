@@ -122,6 +122,10 @@ struct TQuorvaneConfiguration2014WizardFormEvents {
     TPostCrmDataEvent OnPostCrmData;
     TTestScriptEvent OnTestScript;
     TStringEvent OnDatasourceConfigurationStarted;
+    // The catalogue of predefined scripts.
+    TGetIntegerEvent OnGetScriptCount;
+    TIntegerToStringEvent OnGetScriptFilename;
+    TGetScriptAvailabilityRecordEvent OnGetScriptAvailabilityRecord;
 };
 
 class IQuorvaneConfiguration2014WizardForm {

@@ -104,7 +104,7 @@ inline QString ThisComputer() {
 
 // Without aProgressUrl the test cloud gives the recognition its own progress address.
 inline QByteArray Recognition(const QString& aId, const QString& aName, const QString& aCreatorComputer,
-                       const std::optional<QString>& aProgressUrl = std::nullopt) {
+                              const std::optional<QString>& aProgressUrl = std::nullopt) {
     QJsonObject record{{QStringLiteral("ReplicatorId"), aId},
                        {QStringLiteral("ApplicationName"), aName},
                        {QStringLiteral("Enabled"), true},

@@ -498,7 +498,6 @@ TEST_F(ControllerTest, TheConfigurationWindowShowsTheUserAndTheSortedListAndSign
     EXPECT_TRUE(mProbe->LoginForm().isVisible());
 }
 
-
 TEST_F(ControllerTest, EachChangeSendsOnlyItsUpdateKindAndTheWindowShowsTheAnswer) {
     StartSignedIn();
     const auto& events = mForm->Events;
