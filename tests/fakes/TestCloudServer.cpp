@@ -96,6 +96,11 @@ int main(int aArgc, char** aArgv) {
         account.Password = NewPassword();
         cloud.AddAccount(account);
         cloud.SetRecognitions(DemoRecognitions(QSysInfo::machineHostName(), ThisUser()));
+        // "Check for updates" and "Install client" get an answer; the tool is as new as the cloud's.
+        cloud.SetProduct(QStringLiteral("QuorvaneConfigurationTool"), account.CurrentVersion,
+                         cloud.FilesUrl() + QStringLiteral("QuorvaneConfigurationTool.exe"));
+        cloud.SetProduct(QStringLiteral("Client"), account.CurrentVersion,
+                         cloud.FilesUrl() + QStringLiteral("Client.exe"));
         TTestRedtail redtail(ca);
         const TTestRedtailUser redtailUser{QStringLiteral("demo"), NewPassword(), QStringLiteral("demo-user-key")};
         redtail.AddUser(redtailUser);
