@@ -477,11 +477,13 @@ TEST_F(ControllerTest, TheConfigurationWindowShowsTheUserAndTheSortedListAndSign
     mProgramsConfigurationWindow = true;
     StartSignedIn();
     QWidget* window = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == QStringLiteral("QuorvaneConfiguration2014ConfigurationForm"))
-            window = widget;
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->isVisible());
+    // The window is made once the first window has been painted; it is shown by then.
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QStringLiteral("QuorvaneConfiguration2014ConfigurationForm"))
+                window = widget;
+        return window != nullptr && window->isVisible();
+    }));
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Label_UserName"))->text(), QStringLiteral("Demo User"));
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Label_UserId"))->text(), QStringLiteral("jan@example.com"));
     QList<TKeyPressPanel*> entries = window->findChildren<TKeyPressPanel*>(QStringLiteral("MenuReplicatorPanel"));
