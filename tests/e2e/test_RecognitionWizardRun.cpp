@@ -1,10 +1,7 @@
 #include "../EventLoopTestSupport.h"
 #include "../OAuthTestEnvironment.h"
 #include "../StandInTestInstallation.h"
-#include "../wizard/WizardDriver.h"
-#include "LocalServiceLinkFixture.h"
-#include "Unit_DialogService.h"
-#include "Unit_KeyPressPanel.h"
+#include "WizardRunFixture.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -17,45 +14,8 @@
 
 namespace {
 
-class RecognitionWizardRunTest : public LocalServiceLinkTest, protected TWizardDriver {
+class RecognitionWizardRunTest : public WizardRunTest {
 protected:
-    void SetUp() override {
-        LocalServiceLinkTest::SetUp();
-        // The run is driven where the user would be: inside the wizard's modal run.
-        TDialogService::SetOnModal([this](QDialog& aDialog) {
-            mDialog = &aDialog;
-            aDialog.show();
-            if (mDrive)
-                std::exchange(mDrive, nullptr)();
-            if (aDialog.isVisible())
-                aDialog.reject();
-            mDialog = nullptr;
-            return aDialog.result();
-        });
-        // A run left unfinished is left for good.
-        TDialogService::SetOnMessage([](QWidget*, const TDialogMessage&) { return QMessageBox::Yes; });
-    }
-    void TearDown() override {
-        TDialogService::SetOnModal({});
-        TDialogService::SetOnMessage({});
-        LocalServiceLinkTest::TearDown();
-    }
-
-    QWidget* DrivenWizard() const override { return mDialog; }
-
-    // The window's entry, menu link or panel link named aName, as the keyboard triggers it.
-    static void Trigger(const QString& aName) {
-        auto* link = Window()->findChild<TKeyPressPanel*>(aName);
-        ASSERT_NE(link, nullptr) << aName.toStdString();
-        QTest::keyClick(link, Qt::Key_Return);
-    }
-
-    void RunWizard(const QString& aLink, std::function<void()> aDrive) {
-        mDrive = std::move(aDrive);
-        Trigger(aLink);
-        EXPECT_FALSE(mDrive) << "the wizard did not open";
-    }
-
     // The visible settings page filled in as a user would: aSettings written, then every empty line filled and every
     // list without choice set to its first entry, also those that fill from an answer, until Next may be pressed.
     TQuorvane2014CommunicationIdentifierValueRecordArray FillSettingsPage(
@@ -120,8 +80,6 @@ protected:
             .arg(mAccount.TenantGuid, mAccount.UserGuid, aKind, IdentifierValueArrayToJson(aSettings));
     }
 
-    QDialog* mDialog = nullptr;
-    std::function<void()> mDrive;
 };
 
 struct TWizardRunCase {
