@@ -139,6 +139,9 @@ TEST_P(WindowSearchTest, BringsAWindowToTheFront) {
     const TTestXClient& client = Start({QStringLiteral("normal:First"), QStringLiteral("normal:Second")});
     const TX11Window first = client.Window(QStringLiteral("First"));
     const TX11Window second = client.Window(QStringLiteral("Second"));
+    // The window manager gives the newest window the focus; until it has, what is in front may still change.
+    if (GetParam())
+        ASSERT_TRUE(client.Log().WaitForFocus(second));
     ASSERT_TRUE(BringApplicationToFront(first));
     EXPECT_TRUE(client.Log().WaitForFocus(first));
     ASSERT_TRUE(BringApplicationToFront(second));
