@@ -1,3 +1,4 @@
+#include "../EventLoopTestSupport.h"
 #include "../SignInTestSupport.h"
 #include "../transport/CompanionLibraryCopies.h"
 #include "TestCloud.h"
@@ -50,11 +51,16 @@ protected:
         parts.SignInApi = mCloud.SignInApi();
         mController = std::make_unique<TQuorvaneConfiguration2014>(std::move(parts));
         mController->Start();
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == QStringLiteral("QuorvaneConfiguration2014ConfigurationForm") &&
-                widget->isVisible())
-                mWindow = static_cast<TQuorvaneConfiguration2014ConfigurationForm*>(widget);
-        ASSERT_NE(mWindow, nullptr);
+        // The window is made once the first window has been painted.
+        ASSERT_TRUE(ProcessEventsUntil(
+            [this] {
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (widget->objectName() == QStringLiteral("QuorvaneConfiguration2014ConfigurationForm") &&
+                        widget->isVisible())
+                        mWindow = static_cast<TQuorvaneConfiguration2014ConfigurationForm*>(widget);
+                return mWindow != nullptr;
+            },
+            10000));
     }
     void TearDown() override {
         mController.reset();
