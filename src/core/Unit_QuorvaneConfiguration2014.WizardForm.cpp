@@ -3,6 +3,7 @@
 #include "Unit_QuorvaneConfiguration2014WizardForm.h"
 #include "Unit_WizardStepClientNotificationFrame.h"
 #include "Unit_WizardStepDataSourceFieldsFrame.h"
+#include "Unit_WizardStepScriptsFrame.h"
 
 namespace {
 
@@ -76,6 +77,12 @@ private:
             [](QWidget* aOwner, const auto& aFields, bool aSingleFrameWizard) -> TWizardStepFrame* {
                 return new TWizardStepClientNotificationFrame(aOwner, aFields, aSingleFrameWizard);
             });
+        mForm->SetScriptsFrameCreator([](QWidget* aOwner, const QStringList& aEnabled, const QStringList& aDisabled,
+                                         const QString& aPrimary, const auto& aFields, const auto& aSettings,
+                                         const QString& aXmlApplication, bool aSingle) -> TWizardStepFrame* {
+            return new TWizardStepScriptsFrame(aOwner, aEnabled, aDisabled, aPrimary, aFields, aSettings,
+                                               aXmlApplication, aSingle);
+        });
         mForm->LanguageChanged();
         return *mForm;
     }

@@ -51,9 +51,15 @@ protected:
         return description;
     }
 
-    // Next until the summary, then Finish; every page on the way keeps what the run put there.
+    // Next until the summary, then Finish; every page on the way keeps what the run put there. A new recognition
+    // passes the scripts page, which offers to go on without a script.
     void Finish() {
+        bool scriptsSkipped = false;
         for (int page = 0; page < 10 && Step() != eQuorvane2014ConfigurationStepFinish; ++page) {
+            if (SkipEmptyScriptsPage()) {
+                scriptsSkipped = true;
+                continue;
+            }
             ASSERT_TRUE(Until([this] {
                 FillEmptyControls();
                 return Button("Button_Next")->isEnabled();
@@ -61,6 +67,7 @@ protected:
             Next();
         }
         ASSERT_EQ(Step(), eQuorvane2014ConfigurationStepFinish);
+        EXPECT_TRUE(scriptsSkipped);
         Next();
         EXPECT_FALSE(mDialog->isVisible());
     }

@@ -65,6 +65,16 @@ protected:
     }
 
     void Next() { Click(Button("Button_Next")); }
+    // On a scripts page that lists no script: "Do not configure an action right now". True when it was clicked.
+    bool SkipEmptyScriptsPage() {
+        if (Step() != eQuorvane2014ConfigurationStepScripts)
+            return false;
+        auto* skip = Visible()->findChild<QCommandLinkButton*>("Button_Skip");
+        if (skip == nullptr || !skip->isVisible())
+            return false;
+        Click(skip);
+        return true;
+    }
     void Back() { Click(Button("Button_Back")); }
 
     // A command-link button of the visible page by its caption: custom configuration, a base method, a preset
