@@ -1,6 +1,7 @@
 #include "Unit_BorderlessFormMover.h"
 
 #include "Unit_FormSupport.h"
+#include "Unit_ResourceImages.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -15,14 +16,11 @@ constexpr int cCloseImageSize = 19;
 constexpr int cCloseSquareSize = 16;
 
 QPixmap DrawCloseImage() {
-    QPixmap image(cCloseImageSize, cCloseImageSize);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(5, 5), QPointF(14, 14));
-    painter.drawLine(QPointF(14, 5), QPointF(5, 14));
-    return image;
+    return DrawnImage(cCloseImageSize, cCloseImageSize, [](QPainter& aPainter) {
+        aPainter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+        aPainter.drawLine(QPointF(5, 5), QPointF(14, 14));
+        aPainter.drawLine(QPointF(14, 5), QPointF(5, 14));
+    });
 }
 
 } // namespace

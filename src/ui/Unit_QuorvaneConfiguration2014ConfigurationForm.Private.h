@@ -3,6 +3,8 @@
 // What the configuration window's concern files share: its layout, asking and telling the owner, and the small
 // builders and pictures of its controls.
 
+#include "Unit_ResourceImages.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPixmap>
@@ -79,27 +81,6 @@ inline int Bottom(const QWidget* aWidget) {
     return aWidget->y() + aWidget->height();
 }
 QPushButton* MakeButton(QWidget* aParent, const QString& aName, const QRect& aBounds);
-
-enum TIcon {
-    eIconAdd,
-    eIconScript,
-    eIconManual,
-    eIconWebsite,
-    eIconClient,
-    eIconReplicator,
-    eIconReplicatorDisabled,
-    eIconAction,
-    eIconActionDisabled,
-    eIconModify,
-    eIconCompany,
-    eIconLanguage,
-    eIconShield
-};
-
-// The small pictures of the window, drawn at 16 x 16.
-QPixmap DrawIcon(TIcon aIcon);
-// The pictures named as image resources, each drawn.
-QPixmap ResourceImage(const QString& aName);
 
 // Indexes of the brand's user image and application image.
 std::pair<std::size_t, std::size_t> BrandMarkIndexes(const QString& aBrandProduct);

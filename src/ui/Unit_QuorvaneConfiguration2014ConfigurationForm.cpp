@@ -14,7 +14,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -99,113 +98,6 @@ QPushButton* MakeButton(QWidget* aParent, const QString& aName, const QRect& aBo
     return button;
 }
 
-// ---- Images ------------------------------------------------------------------------------------------------
-
-static QPainterPath Bolt() {
-    QPainterPath bolt;
-    bolt.moveTo(9.5, 1);
-    bolt.lineTo(3, 9);
-    bolt.lineTo(7.5, 9);
-    bolt.lineTo(6, 15);
-    bolt.lineTo(13, 6.5);
-    bolt.lineTo(8.5, 6.5);
-    bolt.closeSubpath();
-    return bolt;
-}
-
-QPixmap DrawIcon(TIcon aIcon) {
-    QPixmap image(16, 16);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor light = Qt::white;
-    const QColor dark(0x50, 0x50, 0x50);
-    const QColor disabled(0xA0, 0xA0, 0xA0);
-    switch (aIcon) {
-    case eIconAdd:
-        painter.setPen(QPen(light, 1.5));
-        painter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-        painter.drawLine(QPointF(8, 4.5), QPointF(8, 11.5));
-        painter.drawLine(QPointF(4.5, 8), QPointF(11.5, 8));
-        break;
-    case eIconScript:
-    case eIconAction:
-    case eIconActionDisabled:
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(aIcon == eIconActionDisabled ? disabled
-                                                      : (aIcon == eIconAction ? QColor(0xF0, 0xA0, 0x20) : light));
-        painter.drawPath(Bolt());
-        break;
-    case eIconManual:
-        painter.setPen(QPen(light, 1.2));
-        painter.drawRect(QRectF(3, 1.5, 10, 13));
-        painter.drawLine(QPointF(5.5, 5), QPointF(10.5, 5));
-        painter.drawLine(QPointF(5.5, 8), QPointF(10.5, 8));
-        break;
-    case eIconWebsite:
-    case eIconLanguage: {
-        const QColor pen = aIcon == eIconWebsite ? light : dark;
-        painter.setPen(QPen(pen, 1.2));
-        painter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-        painter.drawEllipse(QRectF(5, 1.5, 6, 13));
-        painter.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
-        break;
-    }
-    case eIconClient: {
-        painter.setPen(QPen(light, 2.5, Qt::SolidLine, Qt::RoundCap));
-        QPainterPath handset;
-        handset.moveTo(4, 2.5);
-        handset.cubicTo(1, 6, 8, 14, 13.5, 12);
-        painter.drawPath(handset);
-        break;
-    }
-    case eIconReplicator:
-    case eIconReplicatorDisabled:
-        painter.setPen(QPen(aIcon == eIconReplicator ? light : disabled, 1.2));
-        painter.drawEllipse(QRectF(2.5, 1.5, 11, 4));
-        painter.drawLine(QPointF(2.5, 3.5), QPointF(2.5, 12.5));
-        painter.drawLine(QPointF(13.5, 3.5), QPointF(13.5, 12.5));
-        painter.drawArc(QRectF(2.5, 10.5, 11, 4), 180 * 16, 180 * 16);
-        painter.drawArc(QRectF(2.5, 6, 11, 4), 180 * 16, 180 * 16);
-        break;
-    case eIconModify:
-        painter.setPen(QPen(dark, 2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(3, 13), QPointF(12.5, 3.5));
-        painter.setPen(QPen(dark, 1));
-        painter.drawLine(QPointF(2, 14), QPointF(3.5, 12.5));
-        break;
-    case eIconCompany:
-        painter.setPen(QPen(dark, 1.2));
-        painter.drawRect(QRectF(3, 2.5, 10, 12));
-        for (const qreal y : {5.0, 8.0, 11.0})
-            painter.drawLine(QPointF(5.5, y), QPointF(10.5, y));
-        break;
-    case eIconShield: {
-        QPainterPath shield;
-        shield.moveTo(8, 1);
-        shield.lineTo(14, 3.5);
-        shield.cubicTo(14, 9, 11, 13, 8, 15);
-        shield.cubicTo(5, 13, 2, 9, 2, 3.5);
-        shield.closeSubpath();
-        painter.setPen(QPen(QColor(0x1F, 0x4E, 0xA0), 1));
-        painter.setBrush(QColor(0xF2, 0xC2, 0x1B));
-        painter.drawPath(shield);
-        break;
-    }
-    }
-    return image;
-}
-
-QPixmap ResourceImage(const QString& aName) {
-    if (aName == u"REPLICATOR_20X20")
-        return DrawIcon(eIconReplicator);
-    if (aName == u"REPLICATOR_DISABLED_20X20")
-        return DrawIcon(eIconReplicatorDisabled);
-    if (aName == u"ACTION_DISABLED_15X16")
-        return DrawIcon(eIconActionDisabled);
-    return DrawIcon(eIconAction);
-}
-
 struct TBrandMark {
     QStringView Name; // follows "Image_User" and "Image_Application" in the images' control names
     QColor Color;
@@ -239,22 +131,19 @@ std::pair<std::size_t, std::size_t> BrandMarkIndexes(const QString& aBrandProduc
 }
 
 static QPixmap DrawBrandMark(const TBrandMark& aMark, const QSize& aSize) {
-    QPixmap image(aSize);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal side = std::min(aSize.width(), aSize.height());
-    const QRectF badge((aSize.width() - side) / 2, (aSize.height() - side) / 2, side, side);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(aMark.Color);
-    painter.drawRoundedRect(badge.adjusted(1, 1, -1, -1), side / 5, side / 5);
-    painter.setPen(Qt::white);
-    QFont letter = painter.font();
-    letter.setPixelSize(static_cast<int>(side * 0.6));
-    letter.setBold(true);
-    painter.setFont(letter);
-    painter.drawText(badge, Qt::AlignCenter, QString(aMark.Letter));
-    return image;
+    return DrawnImage(aSize.width(), aSize.height(), [&](QPainter& aPainter) {
+        const qreal side = std::min(aSize.width(), aSize.height());
+        const QRectF badge((aSize.width() - side) / 2, (aSize.height() - side) / 2, side, side);
+        aPainter.setPen(Qt::NoPen);
+        aPainter.setBrush(aMark.Color);
+        aPainter.drawRoundedRect(badge.adjusted(1, 1, -1, -1), side / 5, side / 5);
+        aPainter.setPen(Qt::white);
+        QFont letter = aPainter.font();
+        letter.setPixelSize(static_cast<int>(side * 0.6));
+        letter.setBold(true);
+        aPainter.setFont(letter);
+        aPainter.drawText(badge, Qt::AlignCenter, QString(aMark.Letter));
+    });
 }
 
 void MakeBrandImages(QWidget* aParent, const QString& aPrefix, std::size_t aChosen, const QRect& aBounds) {
@@ -325,7 +214,7 @@ void TQuorvaneConfiguration2014ConfigurationForm::CreateHeader() {
     mActionReplicatorRename->SetOnPaint([](QObject* aSender, QPainter& aCanvas) {
         const int tag = static_cast<TKeyPressPanel*>(aSender)->Tag();
         aCanvas.fillRect(0, 0, 16, 16, Qt::white);
-        aCanvas.drawPixmap(QRect(2, 2, 12, 12), DrawIcon(eIconModify));
+        aCanvas.drawPixmap(QRect(2, 2, 12, 12), ResourceImage(QStringLiteral("MODIFY_12X12")));
         if (tag == 0)
             return;
         aCanvas.setPen(QPen(Grey(), 1, tag == 2 ? Qt::DotLine : Qt::SolidLine));

@@ -4,6 +4,7 @@
 #include "Unit_BrandingConfig.h"
 #include "Unit_DialogService.h"
 #include "Unit_PanelEx.h"
+#include "Unit_ResourceImages.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -59,18 +60,8 @@ size_t BrandBackgroundIndex(const QString& aBrandProduct) {
     return 0;
 }
 
-// A transparent image of aWidth x aHeight with what aDraw paints on it, smoothed.
-template <class TDraw> QPixmap Drawn(int aWidth, int aHeight, TDraw aDraw) {
-    QPixmap image(aWidth, aHeight);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    aDraw(painter);
-    return image;
-}
-
 QPixmap DrawBackground(const TBrandBackground& aBrand) {
-    return Drawn(cClientWidth, cClientHeight, [&aBrand](QPainter& aPainter) {
+    return DrawnImage(cClientWidth, cClientHeight, [&aBrand](QPainter& aPainter) {
         QLinearGradient gradient(0, 0, cClientWidth * 0.3, cClientHeight);
         gradient.setColorAt(0, aBrand.Top);
         gradient.setColorAt(1, aBrand.Bottom);
@@ -88,7 +79,7 @@ QPixmap DrawBackground(const TBrandBackground& aBrand) {
 }
 
 QPixmap DrawEditFrame() {
-    return Drawn(338, 44, [](QPainter& aPainter) {
+    return DrawnImage(338, 44, [](QPainter& aPainter) {
         aPainter.setPen(QPen(QColor(0xB8, 0xB8, 0xB8), 1));
         aPainter.setBrush(Qt::white);
         aPainter.drawRoundedRect(QRectF(0.5, 0.5, 337, 43), 4, 4);
@@ -96,7 +87,7 @@ QPixmap DrawEditFrame() {
 }
 
 QPixmap DrawGear() {
-    return Drawn(16, 16, [](QPainter& aPainter) {
+    return DrawnImage(16, 16, [](QPainter& aPainter) {
         aPainter.translate(8, 8);
         aPainter.setPen(Qt::NoPen);
         aPainter.setBrush(QColor(0x40, 0x40, 0x40));
@@ -113,7 +104,7 @@ QPixmap DrawGear() {
 
 // The eye beside the password, 18 x 11.
 QPixmap DrawPasswordEye() {
-    return Drawn(18, 11, [](QPainter& aPainter) {
+    return DrawnImage(18, 11, [](QPainter& aPainter) {
         aPainter.setPen(QPen(QColor(0x60, 0x60, 0x60), 1.4));
         QPainterPath lids;
         lids.moveTo(1, 5.5);

@@ -1,10 +1,10 @@
 #include "Unit_WizardStepClientNotificationFrame.h"
 
+#include "Unit_ResourceImages.h"
+
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -73,34 +73,6 @@ QTextEdit* MakeEditor(QWidget* aParent, const QString& aName, const QRect& aBoun
     return editor;
 }
 
-// The picture of a notification balloon on which the editors lie.
-QPixmap DrawBalloon() {
-    QPixmap image(cBalloonSize);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath balloon;
-    balloon.addRoundedRect(QRectF(0.5, 0.5, cBalloonSize.width() - 1, cBalloonSize.height() - 25), 6, 6);
-    QPainterPath tail;
-    tail.moveTo(cBalloonSize.width() - 70, cBalloonSize.height() - 25);
-    tail.lineTo(cBalloonSize.width() - 40, cBalloonSize.height() - 1);
-    tail.lineTo(cBalloonSize.width() - 40, cBalloonSize.height() - 25);
-    tail.closeSubpath();
-    painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 1));
-    painter.setBrush(cEditorColor);
-    painter.drawPath(balloon.united(tail));
-    // The client's mark beside the text.
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x39, 0x00, 0x6C));
-    painter.drawRoundedRect(QRectF(16, 12, 56, 56), 8, 8);
-    painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
-    QPainterPath handset;
-    handset.moveTo(32, 26);
-    handset.cubicTo(26, 38, 42, 58, 58, 52);
-    painter.drawPath(handset);
-    return image;
-}
-
 // A menu entry shows "&" itself instead of taking it for an accelerator.
 QString MenuText(QString aText) {
     return aText.replace(u'&', QStringLiteral("&&"));
@@ -112,7 +84,7 @@ TWizardStepClientNotificationFrame::TWizardStepClientNotificationFrame(
     QWidget* aOwner, const TQuorvane2014CommunicationReplicatorDatasourceFieldRecordArray& aDatasourceFields,
     bool aSingleFrameWizard)
     : TWizardStepFrame(aOwner), mLabelSubHeader(new QLabel(this)),
-      mImageBalloonPreviewBig(MakeImage(this, QStringLiteral("Image_BalloonPreviewBig"), DrawBalloon(),
+      mImageBalloonPreviewBig(MakeImage(this, QStringLiteral("Image_BalloonPreviewBig"), DrawNotificationBalloon(cBalloonSize, cEditorColor),
                                         QRect(QPoint(28, 62), cBalloonSize))),
       mRichEditNotificationTemplateHeader(MakeEditor(this, QStringLiteral("RichEdit_NotificationTemplateHeader"),
                                                      QRect(107, 71, 270, 40), cHeaderPointSize)),

@@ -2,6 +2,7 @@
 
 #include "Unit_DialogService.h"
 #include "Unit_QuorvaneConfiguration2014VirtualColumnConfigurationForm.h"
+#include "Unit_ResourceImages.h"
 #include "Unit_VirtualColumnEvaluation.h"
 #include "unit_NumberWizard2015.h"
 
@@ -27,15 +28,15 @@ constexpr int cMargin = 12;
 constexpr int cFieldsTop = 52;
 constexpr int cStopReasonWidth = 420;
 
-enum TColumnIcon { eColumnIconDelete, eColumnIconConfigure, eColumnIconAdd };
-
 // A small picture button: the keyboard reaches it, Enter and Space click it; its frame shows focus (solid) and a
 // mouse over it (dotted).
 class TColumnIconButton : public QAbstractButton {
 public:
-    TColumnIconButton(QWidget* aParent, const QString& aName, TColumnIcon aIcon, const QColor& aBackground,
+    // aImage names the resource image shown.
+    TColumnIconButton(QWidget* aParent, const QString& aName, const QString& aImage, const QColor& aBackground,
                       const QColor& aFrame, const QColor& aActiveFrame)
-        : QAbstractButton(aParent), mIcon(aIcon), mBackground(aBackground), mFrame(aFrame), mActiveFrame(aActiveFrame) {
+        : QAbstractButton(aParent), mImage(ResourceImage(aImage)), mBackground(aBackground), mFrame(aFrame),
+          mActiveFrame(aActiveFrame) {
         setObjectName(aName);
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_Hover);
@@ -54,9 +55,7 @@ protected:
         else
             painter.setPen(mFrame.isValid() ? QPen(mFrame, 1) : QPen(Qt::NoPen));
         painter.drawRect(frame);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate((width() - 16) / 2.0, (height() - 16) / 2.0);
-        DrawIcon(painter);
+        painter.drawPixmap((width() - mImage.width()) / 2, (height() - mImage.height()) / 2, mImage);
     }
 
     void keyPressEvent(QKeyEvent* aEvent) override {
@@ -68,30 +67,7 @@ protected:
     }
 
 private:
-    // The 16 x 16 pictures "DELETE_16X16", "CONFIGURE_16X16" and "ADD_16X16".
-    void DrawIcon(QPainter& aPainter) const {
-        switch (mIcon) {
-        case eColumnIconDelete:
-            aPainter.setPen(QPen(QColor(0xC0, 0x20, 0x20), 2, Qt::SolidLine, Qt::RoundCap));
-            aPainter.drawLine(QPointF(4, 4), QPointF(12, 12));
-            aPainter.drawLine(QPointF(12, 4), QPointF(4, 12));
-            break;
-        case eColumnIconConfigure:
-            aPainter.setPen(QPen(QColor(0x50, 0x50, 0x50), 2, Qt::SolidLine, Qt::RoundCap));
-            aPainter.drawLine(QPointF(3.5, 12.5), QPointF(12.5, 3.5));
-            aPainter.setPen(QPen(QColor(0x50, 0x50, 0x50), 1));
-            aPainter.drawLine(QPointF(2, 14), QPointF(3.5, 12.5));
-            break;
-        case eColumnIconAdd:
-            aPainter.setPen(QPen(QColor(0x20, 0x80, 0x20), 1.5));
-            aPainter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-            aPainter.drawLine(QPointF(8, 4.5), QPointF(8, 11.5));
-            aPainter.drawLine(QPointF(4.5, 8), QPointF(11.5, 8));
-            break;
-        }
-    }
-
-    const TColumnIcon mIcon;
+    const QPixmap mImage;
     const QColor mBackground;
     const QColor mFrame;
     const QColor mActiveFrame;
@@ -269,13 +245,13 @@ void TWizardStepDataSourceFieldsFrame::BuildFieldColumns() {
         if (IsVirtualColumn(field)) {
             // The columns are rebuilt after the action, so the button must not be destroyed within its own click.
             column.Delete = new TColumnIconButton(mPanelFieldsInner, QStringLiteral("Button_DeleteColumn") + index,
-                                                  eColumnIconDelete, Qt::white, QColor(0xC0, 0xC0, 0xC0), Qt::black);
+                                                  QStringLiteral("DELETE_16X16"), Qt::white, QColor(0xC0, 0xC0, 0xC0), Qt::black);
             connect(column.Delete, &QAbstractButton::clicked, this, [this, field] {
                 QMetaObject::invokeMethod(
                     this, [this, field] { DeleteVirtualColumn(field); }, Qt::QueuedConnection);
             });
             column.Change = new TColumnIconButton(mPanelFieldsInner, QStringLiteral("Button_ConfigureColumn") + index,
-                                                  eColumnIconConfigure, Qt::white, QColor(0xC0, 0xC0, 0xC0), Qt::black);
+                                                  QStringLiteral("CONFIGURE_16X16"), Qt::white, QColor(0xC0, 0xC0, 0xC0), Qt::black);
             connect(column.Change, &QAbstractButton::clicked, this, [this, field] {
                 QMetaObject::invokeMethod(
                     this, [this, field] { EditVirtualColumn(field); }, Qt::QueuedConnection);
@@ -284,7 +260,7 @@ void TWizardStepDataSourceFieldsFrame::BuildFieldColumns() {
         mColumns.push_back(column);
         FillPreviewColumn(field);
     }
-    auto* add = new TColumnIconButton(mPanelFieldsInner, QStringLiteral("Button_AddColumn"), eColumnIconAdd,
+    auto* add = new TColumnIconButton(mPanelFieldsInner, QStringLiteral("Button_AddColumn"), QStringLiteral("ADD_16X16"),
                                       palette().color(QPalette::Window), QColor(), Qt::gray);
     connect(add, &QAbstractButton::clicked, this, [this] {
         QMetaObject::invokeMethod(

@@ -2,12 +2,11 @@
 
 #include "Unit_DialogService.h"
 #include "Unit_QuorvaneConfiguration2014ScriptWizardForm.h"
+#include "Unit_ResourceImages.h"
 
 #include <QCommandLinkButton>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
 
 #include <algorithm>
@@ -31,53 +30,6 @@ QCommandLinkButton* MakeCommandLink(QWidget* aParent, const QString& aName) {
 // A button's caption shows "&" itself instead of taking it for an accelerator.
 QString CaptionText(QString aText) {
     return aText.replace(u'&', QStringLiteral("&&"));
-}
-
-QPixmap NewImage() {
-    QPixmap image(16, 16);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-// "DELETE_16X16": a red cross.
-QPixmap DrawDeleteImage() {
-    QPixmap image = NewImage();
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0xC0, 0x20, 0x20), 2, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(4, 4), QPointF(12, 12));
-    painter.drawLine(QPointF(12, 4), QPointF(4, 12));
-    return image;
-}
-
-// The script images: a green arrow for a script without problem, a warning sign for one with a problem.
-QPixmap DrawScriptImage(bool aProblem) {
-    QPixmap image = NewImage();
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (!aProblem) {
-        QPainterPath arrow;
-        arrow.moveTo(2, 6);
-        arrow.lineTo(8, 6);
-        arrow.lineTo(8, 2);
-        arrow.lineTo(14.5, 8);
-        arrow.lineTo(8, 14);
-        arrow.lineTo(8, 10);
-        arrow.lineTo(2, 10);
-        arrow.closeSubpath();
-        painter.fillPath(arrow, QColor(0x2E, 0x8B, 0x3A));
-        return image;
-    }
-    QPainterPath sign;
-    sign.moveTo(8, 1.5);
-    sign.lineTo(15, 14.5);
-    sign.lineTo(1, 14.5);
-    sign.closeSubpath();
-    painter.fillPath(sign, QColor(0xF2, 0xB7, 0x1B));
-    painter.setPen(QPen(Qt::black, 1.6, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(8, 6), QPointF(8, 10));
-    painter.drawPoint(QPointF(8, 12.5));
-    return image;
 }
 
 // The name between the first "$(" and the first ")" after it; none when the text holds no such pair.
@@ -290,7 +242,7 @@ void TWizardStepScriptsFrame::Rebuild() {
     mButtonSkip->setVisible(count == 0 && !SingleFrameWizard());
 
     const int panelWidth = mPanelScripts->width();
-    const QPixmap deleteImage = DrawDeleteImage();
+    const QPixmap deleteImage = ResourceImage(QStringLiteral("DELETE_16X16"));
     for (int i = 0; i < count; ++i) {
         const TQuorvane2014CommunicationReplicatorScriptRecord& script = mScripts[i];
         auto* button = new QCommandLinkButton(mPanelScripts);
