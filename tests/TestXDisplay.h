@@ -17,6 +17,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 extern char** environ;
@@ -193,7 +194,15 @@ public:
         ::setenv("QRV_TEST_X_WINDOWS", aWindows.join(u'\n').toUtf8().constData(), 1);
         ::setenv("QRV_TEST_X_LOG", QFile::encodeName(aLogPath).constData(), 1);
     }
-    bool WaitReady() const { return mProcess > 0 && mLog.WaitFor(QStringLiteral("ready")); }
+    // Up to 30 s: a loaded machine running many X servers side by side can be slow to map.
+    bool WaitReady() const { return mProcess > 0 && mLog.WaitFor(QStringLiteral("ready"), 1, 30000); }
+    // What the client logged, one entry per line, for a test that stopped waiting.
+    std::string LogText() const {
+        QStringList lines;
+        for (const QStringList& entry : mLog.Entries())
+            lines << entry.join(u' ');
+        return lines.join(u'\n').toStdString();
+    }
     qint64 ProcessId() const { return mProcess; }
     const TTestXLog& Log() const { return mLog; }
     TX11Window Window(const QString& aCaption) const { return mLog.Window(aCaption); }

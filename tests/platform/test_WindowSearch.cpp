@@ -21,7 +21,7 @@ protected:
     // A client with aWindows, started after the ones before, so its windows lie in front of theirs.
     const TTestXClient& Start(const QStringList& aWindows, const QString& aProgram = QRV_TEST_X_CLIENT_PATH) {
         mClients.push_back(std::make_unique<TTestXClient>(aWindows, aProgram));
-        EXPECT_TRUE(mClients.back()->WaitReady());
+        EXPECT_TRUE(mClients.back()->WaitReady()) << mClients.back()->LogText();
         return *mClients.back();
     }
     // A copy of the test X client under another name.
@@ -140,8 +140,9 @@ TEST_P(WindowSearchTest, BringsAWindowToTheFront) {
     const TX11Window first = client.Window(QStringLiteral("First"));
     const TX11Window second = client.Window(QStringLiteral("Second"));
     // The window manager gives the newest window the focus; until it has, what is in front may still change.
-    if (GetParam())
+    if (GetParam()) {
         ASSERT_TRUE(client.Log().WaitForFocus(second));
+    }
     ASSERT_TRUE(BringApplicationToFront(first));
     EXPECT_TRUE(client.Log().WaitForFocus(first));
     ASSERT_TRUE(BringApplicationToFront(second));
