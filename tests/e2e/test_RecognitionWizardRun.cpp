@@ -6,6 +6,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QUrl>
 
 #include <typeinfo>
 
@@ -51,23 +54,26 @@ protected:
         return description;
     }
 
-    // Next until the summary, then Finish; every page on the way keeps what the run put there. A new recognition
-    // passes the scripts page, which offers to go on without a script.
-    void Finish() {
-        bool scriptsSkipped = false;
-        for (int page = 0; page < 10 && Step() != eQuorvane2014ConfigurationStepFinish; ++page) {
-            if (SkipEmptyScriptsPage()) {
-                scriptsSkipped = true;
+    // Next until aStep is shown, each page filled in as it needs; a scripts page without script is skipped.
+    void NextUntil(TQuorvane2014ConfigurationStepEnum aStep) {
+        for (int page = 0; page < 10 && Step() != aStep; ++page) {
+            mScriptsPassed = mScriptsPassed || Step() == eQuorvane2014ConfigurationStepScripts;
+            if (SkipEmptyScriptsPage())
                 continue;
-            }
             ASSERT_TRUE(Until([this] {
                 FillEmptyControls();
                 return Button("Button_Next")->isEnabled();
             })) << PageDescription();
             Next();
         }
-        ASSERT_EQ(Step(), eQuorvane2014ConfigurationStepFinish);
-        EXPECT_TRUE(scriptsSkipped);
+        ASSERT_EQ(Step(), aStep);
+    }
+
+    // Next until the summary, then Finish; every page on the way keeps what the run put there. A new recognition
+    // passes the scripts page.
+    void Finish() {
+        NextUntil(eQuorvane2014ConfigurationStepFinish);
+        EXPECT_TRUE(mScriptsPassed);
         Next();
         EXPECT_FALSE(mDialog->isVisible());
     }
@@ -87,6 +93,7 @@ protected:
             .arg(mAccount.TenantGuid, mAccount.UserGuid, aKind, IdentifierValueArrayToJson(aSettings));
     }
 
+    bool mScriptsPassed = false;
 };
 
 struct TWizardRunCase {
@@ -155,6 +162,58 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WizardRun,
                          [](const testing::TestParamInfo<TWizardRunCase>& aInfo) {
                              return std::string(aInfo.param.Name);
                          });
+
+// A script added on the scripts page in the script wizard is tried there with the test read's first row and stored
+// with the new recognition.
+TEST_F(RecognitionWizardRunTest, AScriptAddedInTheRunIsTriedWithTheFirstRowAndStored) {
+    StartService();
+    StartController(true);
+    SignInWithService();
+    QString opened;
+    RunWizard(QStringLiteral("ActionAddReplicator"), [&] {
+        Custom();
+        ListKind(QStringLiteral("Voze"));
+        FillSettingsPage({});
+        Next();
+        ASSERT_TRUE(Until([this] { return Step() != eQuorvane2014ConfigurationStepDatasourceSettings; }))
+            << PageDescription();
+        NextUntil(eQuorvane2014ConfigurationStepScripts);
+        AnswerDialog([&](QDialog& aDialog) {
+            EXPECT_EQ(aDialog.objectName(), QStringLiteral("QuorvaneConfiguration2014ScriptWizardForm"));
+            aDialog.show();
+            const auto click = [&aDialog](const char* aName) {
+                auto* button = aDialog.findChild<QAbstractButton*>(QString::fromLatin1(aName));
+                EXPECT_TRUE(button != nullptr && button->isVisible() && button->isEnabled()) << aName;
+                if (button != nullptr)
+                    QTest::mouseClick(button, Qt::LeftButton);
+            };
+            click("Button_OpenWebpage");
+            aDialog.findChild<QLineEdit*>(QStringLiteral("Edit_Link"))
+                ->setText(QStringLiteral("https://crm.example/?q=$(Company)"));
+            QFile::remove(TStandInTestInstallation::Get().OpenedPath());
+            click("Button_TestScript");
+            opened = WaitForOpenedAddress();
+            for (int step = 0; step < 3 && aDialog.isVisible(); ++step)
+                click("Button_Next");
+            const int result = aDialog.isVisible() ? int(QDialog::Rejected) : aDialog.result();
+            aDialog.hide();
+            return result;
+        });
+        Click(Visible()->findChild<QCommandLinkButton*>(QStringLiteral("Button_AddScript")));
+        ASSERT_NE(Visible()->findChild<QCommandLinkButton*>(QStringLiteral("Script0")), nullptr);
+        EXPECT_TRUE(Button("Button_Next")->isEnabled());
+        Finish();
+    });
+    EXPECT_EQ(QUrl(opened).query(QUrl::FullyDecoded), QStringLiteral("q=Sample Trading"));
+
+    ASSERT_TRUE(Until([this] { return mCloud.Recognitions().size() == 1; }));
+    const QJsonArray scripts =
+        QJsonDocument::fromJson(mCloud.Recognitions().front()).object().value(QStringLiteral("Scripts")).toArray();
+    ASSERT_EQ(scripts.size(), 1);
+    EXPECT_EQ(scripts[0].toObject().value(QStringLiteral("ScriptType")).toString(), QStringLiteral("OpenWebPage"));
+    EXPECT_EQ(scripts[0].toObject().value(QStringLiteral("WebPage")).toString(),
+              QStringLiteral("https://crm.example/?q=$(Company)"));
+}
 
 TEST_F(RecognitionWizardRunTest, ACloudSynchronisedRecognitionIsReadThroughTheCloudWhenChanged) {
     const QJsonObject recognition{{"ReplicatorId", "{R1}"},
