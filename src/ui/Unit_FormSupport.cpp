@@ -117,6 +117,22 @@ void SetButtonText(QPushButton* aButton, const QString& aText, int aMinWidth) {
                          aButton->height());
 }
 
+void SetTextColor(QWidget* aWidget, const QColor& aColor) {
+    QPalette colours = aWidget->palette();
+    const auto set = [&colours, &aColor](QPalette::ColorGroup aGroup, QPalette::ColorRole aRole) {
+        if (colours.color(aGroup, aRole) == aColor)
+            return false;
+        colours.setColor(aGroup, aRole, aColor);
+        return true;
+    };
+    bool changed = false;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
+            changed = set(group, role) || changed;
+    if (changed)
+        aWidget->setPalette(colours);
+}
+
 QLabel* MakeImage(QWidget* aParent, const QString& aName, const QPixmap& aImage, const QRect& aBounds) {
     auto* image = new QLabel(aParent);
     image->setObjectName(aName);

@@ -38,6 +38,10 @@ void CenterOnScreen(QWidget& aWidget);
 // aMinWidth gives it with the style's margins. A form keeps its own size for a button whose text fits.
 void SetButtonText(QPushButton* aButton, const QString& aText, int aMinWidth);
 
+// Text of aWidget in aColor while it is enabled; disabled it keeps the style's grey. Nothing changes when it has
+// that colour already, so a refresh that repeats itself costs no style work.
+void SetTextColor(QWidget* aWidget, const QColor& aColor);
+
 // An image control named aName at aBounds.
 QLabel* MakeImage(QWidget* aParent, const QString& aName, const QPixmap& aImage, const QRect& aBounds);
 

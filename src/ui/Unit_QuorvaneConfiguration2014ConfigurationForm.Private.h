@@ -3,6 +3,7 @@
 // What the configuration window's concern files share: its layout, asking and telling the owner, and the small
 // builders and pictures of its controls.
 
+#include "Unit_FormSupport.h"
 #include "Unit_ResourceImages.h"
 
 #include <QColor>
@@ -62,8 +63,6 @@ void Fire(QObject* aSender, const TEvent& aEvent, const TArguments&... aArgument
 int TagOf(const QObject* aControl);
 void SetTagOf(QObject* aControl, int aTag);
 
-// Only the normal states: a disabled control keeps the toolkit's grey.
-void SetTextColor(QWidget* aWidget, const QColor& aColor);
 void SetBackgroundColor(QWidget* aWidget, const QColor& aColor);
 QColor Red();
 QColor Grey();

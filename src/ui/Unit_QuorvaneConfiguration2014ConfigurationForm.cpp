@@ -34,15 +34,6 @@ void SetTagOf(QObject* aControl, int aTag) {
     aControl->setProperty("Tag", aTag);
 }
 
-void SetTextColor(QWidget* aWidget, const QColor& aColor) {
-    QPalette colours = aWidget->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        colours.setColor(group, QPalette::WindowText, aColor);
-        colours.setColor(group, QPalette::Text, aColor);
-    }
-    aWidget->setPalette(colours);
-}
-
 void SetBackgroundColor(QWidget* aWidget, const QColor& aColor) {
     aWidget->setAutoFillBackground(true);
     QPalette colours = aWidget->palette();

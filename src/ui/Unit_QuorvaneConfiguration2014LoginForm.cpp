@@ -116,13 +116,6 @@ QPixmap DrawPasswordEye() {
     });
 }
 
-void SetTextColor(QWidget* aWidget, const QColor& aColor) {
-    QPalette colours = aWidget->palette();
-    colours.setColor(QPalette::WindowText, aColor);
-    colours.setColor(QPalette::Text, aColor);
-    aWidget->setPalette(colours);
-}
-
 // A borderless edit on its frame image, with the white placeholder panel over it.
 QLineEdit* MakeEdit(QWidget* aParent, const QString& aName, const QRect& aBounds) {
     auto* edit = new QLineEdit(aParent);
