@@ -39,7 +39,8 @@ cmake --build build-release -j "$jobs"
 for bench in build-release/bench/bench_*; do
     [ -f "$bench" ] && [ -x "$bench" ] || continue
     echo "== $(basename "$bench")"
-    # Some benchmarks start the tool, which shows windows: they run under an X server of their own.
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" --benchmark_min_time=0.2
+    # Some benchmarks start the tool, which shows windows: they run under an X server of their own, on which the
+    # windows are really mapped (not on the tests' offscreen platform).
+    env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" --benchmark_min_time=0.2
 done
 echo "All tests passed."
