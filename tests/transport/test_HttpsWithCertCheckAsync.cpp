@@ -1,10 +1,10 @@
+#include "../EventLoopTestSupport.h"
 #include "../TestApplication.h"
 #include "CompanionLibraryCopies.h"
 #include "TestCloud.h"
 #include "Unit_HttpsWithCertCheckAsync.h"
 #include "Unit_HttpsWithCertCheckAsyncWithErrors.h"
 
-#include <QDeadlineTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -25,18 +25,6 @@ struct TFired {
     QString Error;
     bool OnCreatingThread = false;
 };
-
-// Runs the creating thread's message loop until aDone or the time is up.
-template <typename TDone> bool ProcessEventsUntil(TDone aDone, int aTimeoutMs = cTimeout) {
-    const QDeadlineTimer deadline(aTimeoutMs);
-    while (!aDone()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 class HttpsWithCertCheckAsyncTest : public ::testing::Test {
 protected:
@@ -76,7 +64,7 @@ TEST_F(HttpsWithCertCheckAsyncTest, ResultsArriveInOrderOnTheCreatingThread) {
                           cJson, QStringLiteral("default"), cTimeout);
     client.DeleteBasicAuth(3, mCloud.Url(QStringLiteral("/third")), QStringLiteral("user"), QStringLiteral("password"),
                            cJson, QStringLiteral("default"), cTimeout);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Responses() == 3; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Responses() == 3; }, cTimeout));
     ASSERT_EQ(mFired.size(), 3u) << "no log events for successful requests";
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(mFired[i].Identifier, i + 1);
@@ -100,7 +88,7 @@ TEST_F(HttpsWithCertCheckAsyncTest, BasicAuthWithoutPasswordIsSentAsBearer) {
     mCloud.AddReply({200, "ok"});
     client.PutBasicAuth(7, mCloud.Url(), QStringLiteral("{}"), QStringLiteral("user-token"), QString(), cJson,
                         QStringLiteral("default"), cTimeout);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Responses() == 1; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Responses() == 1; }, cTimeout));
     ASSERT_EQ(mCloud.Requests().size(), 1u);
     EXPECT_EQ(mCloud.Requests()[0].Method, QStringLiteral("PUT"));
     EXPECT_EQ(mCloud.Requests()[0].Header(QStringLiteral("Authorization")), QStringLiteral("Bearer user-token"));
@@ -175,7 +163,7 @@ TEST_F(HttpsWithCertCheckAsyncTest, FailuresGiveTheDefaultResultAndTheTwinsError
             }
             mCloud.AddReply(testCase.Reply);
             client->GetNoAuth(42, testCase.Url, cJson, QStringLiteral("the default"), testCase.Timeout);
-            ASSERT_TRUE(ProcessEventsUntil([&] { return Responses() == 1; })) << testCase.Case;
+            ASSERT_TRUE(ProcessEventsUntil([&] { return Responses() == 1; }, cTimeout)) << testCase.Case;
             ASSERT_EQ(mFired.size(), 2u) << testCase.Case;
             const TFired& log = mFired[0];
             const TFired& response = mFired[1];
@@ -204,7 +192,7 @@ TEST_F(HttpsWithCertCheckAsyncTest, UntrustedLibraryFailsEveryRequestWithoutSend
     THttpsWithCertCheckAsyncWithErrors client(unsignedLibrary);
     Record(client, &THttpsWithCertCheckAsyncWithErrors::SetOnLog);
     client.PostNoAuth(5, mCloud.Url(), QStringLiteral("{}"), cJson, QStringLiteral("default"), cTimeout);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Responses() == 1; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Responses() == 1; }, cTimeout));
     EXPECT_EQ(mFired.back().Error, QStringLiteral("UnknownError - Invalid dll"));
     EXPECT_EQ(mFired.back().Response, QStringLiteral("default"));
     EXPECT_TRUE(mCloud.Requests().empty());
@@ -262,7 +250,7 @@ TEST_F(HttpsWithCertCheckAsyncTest, UnknownCommandTypeIsNotSent) {
     request->Url = mCloud.Url();
     request->DefaultResult = QStringLiteral("default");
     worker.AddRequest(std::move(request));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !receiver.Responses.empty(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !receiver.Responses.empty(); }, cTimeout));
     const QString log =
         QStringLiteral("Error querying ") + mCloud.Url() +
         QStringLiteral(". ResponseStatus=UnknownError, ResponseCode=, ResponseBody=Invalid commandtype");
