@@ -1,9 +1,6 @@
 #include "../OdbcTestSupport.h"
-#include "../wizard/WizardDriver.h"
-#include "LocalServiceLinkFixture.h"
-#include "Unit_DialogService.h"
-#include "Unit_KeyPressPanel.h"
 #include "Unit_NetworkPath.h"
+#include "WizardRunFixture.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -11,7 +8,6 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
-#include <deque>
 
 // The local sources in the program's own wizard, opened from the configuration window and read by the signed test
 // local service: what each page asks the service for, word for word, and what it shows of the answers. The ODBC
@@ -19,61 +15,34 @@
 
 namespace {
 
-class LocalSourcesRunTest : public LocalServiceLinkTest, protected TWizardDriver {
+class LocalSourcesRunTest : public WizardRunTest {
 protected:
     void SetUp() override {
         TOdbcTestSetup::Get();
-        LocalServiceLinkTest::SetUp();
+        WizardRunTest::SetUp();
         ASSERT_TRUE(mFiles.isValid());
         QDir().mkpath(Share());
         SetMountTableSource([this] {
             return QStringLiteral("1 0 0:1 / / rw - ext4 /dev/root rw\n2 1 0:2 / %1 rw - nfs4 nas:/share rw\n")
                 .arg(Share());
         });
-        // The wizard runs modally; the dialogs it opens are answered by the test, in order.
-        TDialogService::SetOnModal([this](QDialog& aDialog) {
-            if (mDialog != nullptr) {
-                if (mAnswers.empty())
-                    return static_cast<int>(QDialog::Rejected);
-                const auto answer = std::move(mAnswers.front());
-                mAnswers.pop_front();
-                return answer(aDialog);
-            }
-            mDialog = &aDialog;
-            aDialog.show();
-            if (mDrive)
-                std::exchange(mDrive, nullptr)();
-            if (aDialog.isVisible())
-                aDialog.reject();
-            mDialog = nullptr;
-            return aDialog.result();
-        });
-        TDialogService::SetOnMessage([](QWidget*, const TDialogMessage&) { return QMessageBox::Yes; });
     }
     void TearDown() override {
-        TDialogService::SetOnModal({});
-        TDialogService::SetOnMessage({});
         SetMountTableSource({});
-        LocalServiceLinkTest::TearDown();
+        WizardRunTest::TearDown();
     }
-
-    QWidget* DrivenWizard() const override { return mDialog; }
 
     // A new recognition: the wizard is driven by aDrive from its first page on.
     void RunNewRecognition(std::function<void()> aDrive) {
         StartService();
         StartController(true);
         SignInWithService();
-        mDrive = std::move(aDrive);
-        auto* link = Window()->findChild<TKeyPressPanel*>(QStringLiteral("ActionAddReplicator"));
-        ASSERT_NE(link, nullptr);
-        QTest::keyClick(link, Qt::Key_Return);
-        EXPECT_FALSE(mDrive) << "the wizard did not open";
+        RunWizard(QStringLiteral("ActionAddReplicator"), std::move(aDrive));
     }
 
     // The next file dialog picks aPath.
     void AnswerFileDialog(const QString& aPath) {
-        mAnswers.push_back([aPath](QDialog& aDialog) {
+        AnswerDialog([aPath](QDialog& aDialog) {
             dynamic_cast<QFileDialog&>(aDialog).selectFile(aPath);
             return static_cast<int>(QDialog::Accepted);
         });
@@ -120,9 +89,6 @@ protected:
     }
 
     QTemporaryDir mFiles;
-    QDialog* mDialog = nullptr;
-    std::function<void()> mDrive;
-    std::deque<std::function<int(QDialog&)>> mAnswers;
 };
 
 TEST_F(LocalSourcesRunTest, ExcelOffersTheWorkbooksSheetsAndReadsTheChosenOne) {
@@ -174,7 +140,7 @@ TEST_F(LocalSourcesRunTest, TextFileAndExquiseReadTheirChoiceAtOnce) {
         Back();
         Back();
         ListKind(QStringLiteral("Exquise"));
-        mAnswers.push_back([this](QDialog& aDialog) {
+        AnswerDialog([this](QDialog& aDialog) {
             dynamic_cast<QFileDialog&>(aDialog).selectFile(Share());
             return static_cast<int>(QDialog::Accepted);
         });
@@ -200,7 +166,7 @@ TEST_F(LocalSourcesRunTest, OdbcListsTheTablesOfARealDatabaseAndKeepsItsPassword
         Custom();
         CommandLink(QStringLiteral("ODBC connection"));
         QStringList offered;
-        mAnswers.push_back([&](QDialog& aDialog) {
+        AnswerDialog([&](QDialog& aDialog) {
             auto* sources = aDialog.findChild<QComboBox*>(QStringLiteral("ComboBox_DataSources"));
             for (int i = 0; i < sources->count(); ++i)
                 offered << sources->itemText(i);
@@ -297,7 +263,7 @@ TEST_F(LocalSourcesRunTest, AStoredOdbcQueryIsSentAsStoredAndTheScriptsStay) {
         return (entry = Window()->findChild<TKeyPressPanel*>(QStringLiteral("MenuReplicatorPanel"))) != nullptr;
     }));
     QTest::keyClick(entry, Qt::Key_Return);
-    mDrive = [&] {
+    RunWizard(QStringLiteral("ActionReplicatorSourceInfo"), [&] {
         auto* memo = Control<QPlainTextEdit>("Memo_ODBCQuery");
         ASSERT_NE(memo, nullptr);
         ASSERT_TRUE(Until([&] { return memo->isVisible(); })) << StateText().toStdString();
@@ -316,11 +282,7 @@ TEST_F(LocalSourcesRunTest, AStoredOdbcQueryIsSentAsStoredAndTheScriptsStay) {
         }
         ASSERT_EQ(Step(), eQuorvane2014ConfigurationStepFinish);
         Next();
-    };
-    auto* link = Window()->findChild<TKeyPressPanel*>(QStringLiteral("ActionReplicatorSourceInfo"));
-    ASSERT_NE(link, nullptr);
-    QTest::keyClick(link, Qt::Key_Return);
-    EXPECT_FALSE(mDrive) << "the wizard did not open";
+    });
 
     QJsonArray scripts;
     ASSERT_TRUE(Until([&] {
