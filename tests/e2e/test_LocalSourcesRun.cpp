@@ -8,7 +8,6 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
-
 // The local sources in the program's own wizard, opened from the configuration window and read by the signed test
 // local service: what each page asks the service for, word for word, and what it shows of the answers. The ODBC
 // source is read through Debian's SQLite driver.
