@@ -1,5 +1,7 @@
 #include "KvnetHandles.h"
 
+#include "CurlLibrary.h"
+
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
@@ -42,7 +44,7 @@ std::optional<TFileVersion> VersionOf(const std::string& aPath) {
 // Whether libcurl verifies peers with the OpenSSL this library is linked with, so that a store parsed here can stand
 // in for the bundle that libcurl would otherwise read for every new connection.
 bool CurlUsesThisOpenSsl() {
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    const curl_version_info_data* info = Curl()->VersionInfo(CURLVERSION_NOW);
     return info != nullptr && info->ssl_version != nullptr && std::strncmp(info->ssl_version, "OpenSSL/3.", 10) == 0;
 }
 
@@ -82,25 +84,25 @@ TKvnetHandles::TTrust::TTrust(std::string aBundle, std::optional<TFileVersion> a
         // What failed here is no error of the request that comes next on this thread.
         ERR_clear_error();
     }
-    Share = curl_share_init();
+    Share = Curl()->ShareInit();
     if (Share == nullptr)
         return; // the handles then keep sessions and lookups each for themselves
-    curl_share_setopt(
+    Curl()->ShareSetopt(
         Share, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data aData, curl_lock_access, void* aTrust) {
             static_cast<const TTrust*>(aTrust)->Lock(aData).lock();
         });
-    curl_share_setopt(
+    Curl()->ShareSetopt(
         Share, CURLSHOPT_UNLOCKFUNC,
         +[](CURL*, curl_lock_data aData, void* aTrust) { static_cast<const TTrust*>(aTrust)->Lock(aData).unlock(); });
-    curl_share_setopt(Share, CURLSHOPT_USERDATA, this);
+    Curl()->ShareSetopt(Share, CURLSHOPT_USERDATA, this);
     // Connections stay with their handle: libcurl's shared connection cache is not safe across threads.
-    curl_share_setopt(Share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    curl_share_setopt(Share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    Curl()->ShareSetopt(Share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    Curl()->ShareSetopt(Share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
 }
 
 TKvnetHandles::TTrust::~TTrust() {
     if (Share != nullptr)
-        curl_share_cleanup(Share);
+        Curl()->ShareCleanup(Share);
     X509_STORE_free(Store);
 }
 
@@ -112,9 +114,9 @@ struct TKvnetHandles::THandle {
 
     ~THandle() {
         if (Multi != nullptr)
-            curl_multi_cleanup(Multi);
+            ::Curl()->MultiCleanup(Multi);
         if (Curl != nullptr)
-            curl_easy_cleanup(Curl);
+            ::Curl()->EasyCleanup(Curl);
     }
 };
 
@@ -143,18 +145,18 @@ CURLcode UseTrustStore(CURL*, void* aContext, void* aStore) {
 
 void ApplyTrust(CURL* aCurl, const TKvnetHandles::TTrust& aTrust) {
     // Peer and host verification are always on; no call of this library can turn them off.
-    curl_easy_setopt(aCurl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(aCurl, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl()->EasySetopt(aCurl, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl()->EasySetopt(aCurl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (aTrust.Bundle.empty())
         return;
     // Only the named bundle is trusted, not also the system's certificate folder.
-    curl_easy_setopt(aCurl, CURLOPT_CAPATH, static_cast<char*>(nullptr));
+    Curl()->EasySetopt(aCurl, CURLOPT_CAPATH, static_cast<char*>(nullptr));
     if (aTrust.Store != nullptr) {
-        curl_easy_setopt(aCurl, CURLOPT_CAINFO, static_cast<char*>(nullptr));
-        curl_easy_setopt(aCurl, CURLOPT_SSL_CTX_FUNCTION, UseTrustStore);
-        curl_easy_setopt(aCurl, CURLOPT_SSL_CTX_DATA, aTrust.Store);
+        Curl()->EasySetopt(aCurl, CURLOPT_CAINFO, static_cast<char*>(nullptr));
+        Curl()->EasySetopt(aCurl, CURLOPT_SSL_CTX_FUNCTION, UseTrustStore);
+        Curl()->EasySetopt(aCurl, CURLOPT_SSL_CTX_DATA, aTrust.Store);
     } else {
-        curl_easy_setopt(aCurl, CURLOPT_CAINFO, aTrust.Bundle.c_str());
+        Curl()->EasySetopt(aCurl, CURLOPT_CAINFO, aTrust.Bundle.c_str());
     }
 }
 
@@ -167,8 +169,8 @@ void TKvnetHandles::SetTrustedCaBundle(const std::string& aPath) {
 }
 
 TKvnetHandles::TLease TKvnetHandles::Take() {
-    static std::once_flag sCurlInitialised;
-    std::call_once(sCurlInitialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    if (Curl() == nullptr)
+        return TLease(nullptr);
     TPool& pool = Pool();
     std::unique_ptr<THandle> handle;
     std::shared_ptr<const TTrust> trust;
@@ -187,10 +189,10 @@ TKvnetHandles::TLease TKvnetHandles::Take() {
     }
     if (!handle) {
         handle = std::make_unique<THandle>();
-        handle->Curl = curl_easy_init();
+        handle->Curl = Curl()->EasyInit();
         handle->Trust = trust;
         if (handle->Curl != nullptr && trust->Share != nullptr)
-            curl_easy_setopt(handle->Curl, CURLOPT_SHARE, trust->Share);
+            Curl()->EasySetopt(handle->Curl, CURLOPT_SHARE, trust->Share);
     }
     if (handle->Curl != nullptr)
         ApplyTrust(handle->Curl, *trust);
@@ -205,7 +207,7 @@ TKvnetHandles::TLease::~TLease() {
     if (!mHandle || mHandle->Curl == nullptr)
         return;
     // The request's options point into its caller's memory: none stays set. Connections and the share stay.
-    curl_easy_reset(mHandle->Curl);
+    Curl()->EasyReset(mHandle->Curl);
     TPool& pool = Pool();
     const std::lock_guard<std::mutex> lock(pool.Lock);
     if (mHandle->Trust == pool.Trust && pool.Idle.size() < cMaxIdleHandles)
@@ -220,6 +222,6 @@ CURLM* TKvnetHandles::TLease::Multi() const {
     if (!mHandle || mHandle->Curl == nullptr)
         return nullptr;
     if (mHandle->Multi == nullptr)
-        mHandle->Multi = curl_multi_init();
+        mHandle->Multi = Curl()->MultiInit();
     return mHandle->Multi;
 }

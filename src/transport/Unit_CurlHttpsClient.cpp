@@ -1,5 +1,6 @@
 #include "Unit_CurlHttpsClient.h"
 
+#include "CurlLibrary.h"
 #include "KvnetHandles.h"
 #include "Unit_InstallationSettings.h"
 
@@ -103,7 +104,7 @@ void TCurlHttpsClient::Abort() {
     mAborted = true;
     const std::lock_guard<std::mutex> lock(mRunningLock);
     if (mRunningMulti != nullptr)
-        curl_multi_wakeup(static_cast<CURLM*>(mRunningMulti));
+        Curl()->MultiWakeup(static_cast<CURLM*>(mRunningMulti));
 }
 
 TCurlHttpsClient::TResult TCurlHttpsClient::Perform(const QString& aUrl, const QByteArray* aBody,
@@ -111,24 +112,26 @@ TCurlHttpsClient::TResult TCurlHttpsClient::Perform(const QString& aUrl, const Q
     const QString aborted = QStringLiteral("The request was cancelled");
     if (mAborted)
         return Failure(aborted);
-    // No "Expect: 100-continue" pause before a body.
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(curl_slist_append(nullptr, "Expect:"),
-                                                                        curl_slist_free_all);
-    for (const auto& [name, value] : aHeaders) {
-        if (HasLineBreak(name) || HasLineBreak(value) || name.isEmpty() || name.contains(':'))
-            return Failure(QStringLiteral("A request header is not valid: %1").arg(QString::fromUtf8(name)));
-        // "Name;" sends a header with an empty value; "Name:" would drop it.
-        const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
-        headers.reset(curl_slist_append(headers.release(), line.constData()));
-    }
-
     UseInstallationTrust();
     // Comes with peer and host verification against the trusted certificates.
     const TKvnetHandles::TLease lease = TKvnetHandles::Take();
     CURL* curl = lease.Handle();
     CURLM* multi = lease.Multi();
-    if (curl == nullptr || multi == nullptr || !headers)
-        return Failure(QStringLiteral("The HTTPS client could not be created"));
+    const QString notCreated = QStringLiteral("The HTTPS client could not be created");
+    if (curl == nullptr || multi == nullptr)
+        return Failure(notCreated);
+    // No "Expect: 100-continue" pause before a body.
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(Curl()->SlistAppend(nullptr, "Expect:"),
+                                                               Curl()->SlistFreeAll);
+    for (const auto& [name, value] : aHeaders) {
+        if (HasLineBreak(name) || HasLineBreak(value) || name.isEmpty() || name.contains(':'))
+            return Failure(QStringLiteral("A request header is not valid: %1").arg(QString::fromUtf8(name)));
+        // "Name;" sends a header with an empty value; "Name:" would drop it.
+        const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
+        headers.reset(Curl()->SlistAppend(headers.release(), line.constData()));
+    }
+    if (!headers)
+        return Failure(notCreated);
 
     const QByteArray url = aUrl.toUtf8();
     const QByteArray userName = mUserName.toUtf8();
@@ -136,35 +139,35 @@ TCurlHttpsClient::TResult TCurlHttpsClient::Perform(const QString& aUrl, const Q
     char error[CURL_ERROR_SIZE] = "";
     TTransfer transfer;
     transfer.Limit = mOptions.MaxReplySize > 0 ? mOptions.MaxReplySize : InstallationSettings().MaxDownloadSize;
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, mOptions.FollowRedirects ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, cMaxRedirects);
-    curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(mOptions.ConnectTimeoutMs));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.Limit));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, ReceiveBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReceiveHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, RequestGoesOut);
-    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    Curl()->EasySetopt(curl, CURLOPT_ERRORBUFFER, error);
+    Curl()->EasySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    Curl()->EasySetopt(curl, CURLOPT_URL, url.constData());
+    Curl()->EasySetopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    Curl()->EasySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    Curl()->EasySetopt(curl, CURLOPT_FOLLOWLOCATION, mOptions.FollowRedirects ? 1L : 0L);
+    Curl()->EasySetopt(curl, CURLOPT_MAXREDIRS, cMaxRedirects);
+    Curl()->EasySetopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    Curl()->EasySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(mOptions.ConnectTimeoutMs));
+    Curl()->EasySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.Limit));
+    Curl()->EasySetopt(curl, CURLOPT_WRITEFUNCTION, ReceiveBody);
+    Curl()->EasySetopt(curl, CURLOPT_WRITEDATA, &transfer);
+    Curl()->EasySetopt(curl, CURLOPT_HEADERFUNCTION, ReceiveHeader);
+    Curl()->EasySetopt(curl, CURLOPT_HEADERDATA, &transfer);
+    Curl()->EasySetopt(curl, CURLOPT_PREREQFUNCTION, RequestGoesOut);
+    Curl()->EasySetopt(curl, CURLOPT_PREREQDATA, &transfer);
+    Curl()->EasySetopt(curl, CURLOPT_HTTPHEADER, headers.get());
     if (aBody != nullptr) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(aBody->size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, aBody->constData());
+        Curl()->EasySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(aBody->size()));
+        Curl()->EasySetopt(curl, CURLOPT_POSTFIELDS, aBody->constData());
     }
     if (!userName.isEmpty() || !password.isEmpty()) {
         // Basic alone: libcurl then sends it with the first request.
-        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
-        curl_easy_setopt(curl, CURLOPT_USERNAME, userName.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+        Curl()->EasySetopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+        Curl()->EasySetopt(curl, CURLOPT_USERNAME, userName.constData());
+        Curl()->EasySetopt(curl, CURLOPT_PASSWORD, password.constData());
     }
 
-    if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+    if (Curl()->MultiAddHandle(multi, curl) != CURLM_OK)
         return Failure(QStringLiteral("The HTTPS client could not be created"));
     {
         const std::lock_guard<std::mutex> lock(mRunningLock);
@@ -177,7 +180,7 @@ TCurlHttpsClient::TResult TCurlHttpsClient::Perform(const QString& aUrl, const Q
             failure = aborted;
             break;
         }
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (Curl()->MultiPerform(multi, &running) != CURLM_OK) {
             failure = QStringLiteral("The HTTPS client failed");
             break;
         }
@@ -193,15 +196,15 @@ TCurlHttpsClient::TResult TCurlHttpsClient::Perform(const QString& aUrl, const Q
             }
             waitMs = std::min<int>(waitMs, static_cast<int>(mOptions.ReadTimeoutMs - silent));
         }
-        curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
+        Curl()->MultiPoll(multi, nullptr, 0, waitMs, nullptr);
     }
     CURLcode code = CURLE_OK;
     int queued = 0;
-    while (const CURLMsg* message = curl_multi_info_read(multi, &queued))
+    while (const CURLMsg* message = Curl()->MultiInfoRead(multi, &queued))
         if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
             code = message->data.result;
     // Removing an unfinished transfer closes its connection; a finished one stays for the next request.
-    curl_multi_remove_handle(multi, curl);
+    Curl()->MultiRemoveHandle(multi, curl);
     {
         const std::lock_guard<std::mutex> lock(mRunningLock);
         mRunningMulti = nullptr;
@@ -209,13 +212,13 @@ TCurlHttpsClient::TResult TCurlHttpsClient::Perform(const QString& aUrl, const Q
 
     TResult result;
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    Curl()->EasyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (!failure.isEmpty())
         result.Error = failure;
     else if (transfer.LimitExceeded || code == CURLE_FILESIZE_EXCEEDED)
         result.Error = QStringLiteral("The reply is larger than %1 bytes").arg(transfer.Limit);
     else if (code != CURLE_OK)
-        result.Error = QString::fromUtf8(error[0] != 0 ? error : curl_easy_strerror(code));
+        result.Error = QString::fromUtf8(error[0] != 0 ? error : Curl()->EasyStrerror(code));
     if (result.Error.isEmpty()) {
         result.Status = static_cast<int>(status);
         result.Body = std::move(transfer.Body);
