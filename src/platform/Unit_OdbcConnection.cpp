@@ -53,7 +53,7 @@ constexpr SQLSMALLINT cDescriptionLength = 4096;
 } // namespace
 
 std::u16string ToOdbcText(const QString& aText) {
-    return std::u16string(reinterpret_cast<const char16_t*>(aText.utf16()), aText.size());
+    return std::u16string(reinterpret_cast<const char16_t*>(aText.constData()), aText.size());
 }
 
 QString FromOdbcText(const char16_t* aText, qsizetype aLength) {

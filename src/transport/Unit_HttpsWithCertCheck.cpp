@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -189,8 +190,16 @@ bool JsonStringPresent(const TReplyMember& aMember, const QString& aName) {
     return true;
 }
 
-const char16_t* Text(const QString& aText) {
-    return reinterpret_cast<const char16_t*>(aText.utf16());
+// A null-terminated copy of a text for the library, alive until the end of the call's full expression.
+// QString::utf16() is no use here: on a constant string it rewrites the string object, which other threads may be
+// reading at the same time.
+struct TLibraryText {
+    std::u16string Copy;
+    operator const char16_t*() const { return Copy.c_str(); }
+};
+
+TLibraryText Text(const QString& aText) {
+    return {aText.toStdU16String()};
 }
 
 template <typename TFunction> bool Resolve(const TLoadedLibrary& aLibrary, const char* aName, TFunction& aFunction) {

@@ -29,7 +29,7 @@ QString ErrorText(quint32 aError) {
 // and must not outlive it.
 QByteArray Encode(const QString& aData, QStringConverter::Encoding aEncoding) {
     if (aEncoding == QStringConverter::Utf16LE && QSysInfo::ByteOrder == QSysInfo::LittleEndian)
-        return QByteArray::fromRawData(reinterpret_cast<const char*>(aData.utf16()), aData.size() * 2);
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(aData.constData()), aData.size() * 2);
     QStringEncoder encoder(aEncoding);
     return encoder.encode(aData);
 }
