@@ -151,6 +151,7 @@ int main(int aArgumentCount, char** aArguments) {
     XFlush(display);
 
     const long long end = Milliseconds() + 60000;
+    long long nextMapRequest = Milliseconds() + 2000;
     bool ready = false;
     for (;;) {
         if (!ready && waitingForMap.empty()) {
@@ -161,6 +162,13 @@ int main(int aArgumentCount, char** aArguments) {
             const long long left = end - Milliseconds();
             if (left <= 0)
                 return 0;
+            // Now and then the window manager of a loaded test machine leaves a map request unanswered: ask again.
+            if (!waitingForMap.empty() && Milliseconds() >= nextMapRequest) {
+                for (const Window window : waitingForMap)
+                    XMapWindow(display, window);
+                XFlush(display);
+                nextMapRequest = Milliseconds() + 2000;
+            }
             pollfd descriptor{ConnectionNumber(display), POLLIN, 0};
             poll(&descriptor, 1, static_cast<int>(std::min(left, 100LL)));
         }

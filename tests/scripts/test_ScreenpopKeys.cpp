@@ -60,7 +60,7 @@ protected:
 
     const TTestXClient& StartClient(const QString& aCaption, const QString& aProgram = QRV_TEST_X_CLIENT_PATH) {
         mClients.push_back(std::make_unique<TTestXClient>(QStringList{QStringLiteral("normal:") + aCaption}, aProgram));
-        EXPECT_TRUE(mClients.back()->WaitReady());
+        EXPECT_TRUE(mClients.back()->WaitReady()) << mClients.back()->LogText();
         return *mClients.back();
     }
     QString CopyOfClient(const QString& aName) {
