@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <functional>
+#include <string>
 #include <utility>
 
 // The program's own recognition wizard and pool, opened from the configuration window and driven where the user
@@ -63,12 +64,34 @@ protected:
         EXPECT_FALSE(mDrive) << "the wizard did not open";
     }
 
+    // What a page needs before Next may be pressed; the test fills it in here.
+    virtual void FillPage() {}
+    // The page shown, for a run that stopped on it.
+    virtual std::string PageDescription() { return "step " + std::to_string(Step()); }
+
+    // Next until aStep is shown, each page filled in as it needs; a scripts page without script is skipped.
+    void NextUntil(TQuorvane2014ConfigurationStepEnum aStep) {
+        for (int page = 0; page < 10 && Step() != aStep; ++page) {
+            mScriptsPassed = mScriptsPassed || Step() == eQuorvane2014ConfigurationStepScripts;
+            if (SkipEmptyScriptsPage())
+                continue;
+            ASSERT_TRUE(Until([this] {
+                FillPage();
+                return Button("Button_Next")->isEnabled();
+            })) << PageDescription();
+            Next();
+        }
+        ASSERT_EQ(Step(), aStep);
+    }
+
     // The next dialog of the run: aAnswer fills it in and gives its result.
     void AnswerDialog(std::function<int(QDialog&)> aAnswer) { mAnswers.push_back(std::move(aAnswer)); }
 
     QDialog* mDialog = nullptr;
     std::function<void()> mDrive;
     std::deque<std::function<int(QDialog&)>> mAnswers;
+    // Whether a scripts page was shown on the way.
+    bool mScriptsPassed = false;
 };
 
 } // namespace

@@ -273,13 +273,7 @@ TEST_F(LocalSourcesRunTest, AStoredOdbcQueryIsSentAsStoredAndTheScriptsStay) {
         EXPECT_EQ(LastParams(QStringLiteral("WizardGetData")),
                   QStringLiteral(R"({"ReturnSize":50,"DatasourceType":"adodb","DatasourceSettings":)"
                                  R"({"connectionstring":"DSN=QrvTestDsn","query":"SELECT *\r\nFROM Persons"}})"));
-        for (int page = 0; page < 10 && Step() != eQuorvane2014ConfigurationStepFinish; ++page) {
-            if (SkipEmptyScriptsPage())
-                continue;
-            ASSERT_TRUE(Until([this] { return Button("Button_Next")->isEnabled(); })) << "step " << Step();
-            Next();
-        }
-        ASSERT_EQ(Step(), eQuorvane2014ConfigurationStepFinish);
+        NextUntil(eQuorvane2014ConfigurationStepFinish);
         Next();
     });
 

@@ -33,6 +33,8 @@ protected:
         return page->DatasourceSettings();
     }
 
+    void FillPage() override { FillEmptyControls(); }
+
     void FillEmptyControls() {
         for (QLineEdit* edit : Visible()->findChildren<QLineEdit*>())
             if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() && edit->text().isEmpty())
@@ -44,7 +46,7 @@ protected:
     }
 
     // The visible page's controls, for a run that stopped on it.
-    std::string PageDescription() {
+    std::string PageDescription() override {
         std::string description = typeid(*Visible()).name();
         for (QWidget* child : Visible()->findChildren<QWidget*>())
             if (child->isVisible() && !child->objectName().isEmpty())
@@ -52,21 +54,6 @@ protected:
         if (auto* state = Visible()->findChild<QLabel*>(QStringLiteral("Label_State")))
             description += " state: " + state->text().toStdString();
         return description;
-    }
-
-    // Next until aStep is shown, each page filled in as it needs; a scripts page without script is skipped.
-    void NextUntil(TQuorvane2014ConfigurationStepEnum aStep) {
-        for (int page = 0; page < 10 && Step() != aStep; ++page) {
-            mScriptsPassed = mScriptsPassed || Step() == eQuorvane2014ConfigurationStepScripts;
-            if (SkipEmptyScriptsPage())
-                continue;
-            ASSERT_TRUE(Until([this] {
-                FillEmptyControls();
-                return Button("Button_Next")->isEnabled();
-            })) << PageDescription();
-            Next();
-        }
-        ASSERT_EQ(Step(), aStep);
     }
 
     // Next until the summary, then Finish; every page on the way keeps what the run put there. A new recognition
@@ -92,8 +79,6 @@ protected:
         return QStringLiteral(R"({"TenantGuid":"%1","UserGuid":"%2","DatasourceType":"%3","DatasourceSettings":%4,)")
             .arg(mAccount.TenantGuid, mAccount.UserGuid, aKind, IdentifierValueArrayToJson(aSettings));
     }
-
-    bool mScriptsPassed = false;
 };
 
 struct TWizardRunCase {
