@@ -19,6 +19,12 @@ TYPED_TEST(OAuthPagesTest, ConnectsThroughTheRelayAndKeepsTheRefreshTokenOnly) {
     this->Fill();
     ASSERT_TRUE(this->Button("Button_Connect")->isEnabled());
     EXPECT_FALSE(this->mPage->ReadyToProceed());
+    // A client secret is never shown in clear.
+    for (const QString& edit : TCase::Edits()) {
+        if (edit.contains(QStringLiteral("Secret"))) {
+            EXPECT_EQ(this->template Control<QLineEdit>(edit)->echoMode(), QLineEdit::Password) << qPrintable(edit);
+        }
+    }
 
     const QString opened = this->Connect();
     const QString state = this->StateOf(opened);
