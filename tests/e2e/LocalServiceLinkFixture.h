@@ -118,6 +118,8 @@ protected:
         parts.Library = &TrustedCompanionLibrary();
         parts.SignInApi = mCloud.SignInApi();
         parts.CrmApi = mCloud.CrmApi();
+        parts.WebConfigurator = mCloud.Url(QStringLiteral("/configurator/"));
+        parts.WebConfiguratorPartner = mCloud.Url(QStringLiteral("/partner-configurator/"));
         if (!aProgramsOwnWizardAndPool) {
             parts.CreateWizardForm = RecordingPart(mWizard);
             parts.CreateDatasourcePool = RecordingPart(mPool);

@@ -176,14 +176,20 @@ struct TTestCloud::TState {
         return JsonReply(401, {{QStringLiteral("Exception"), QStringLiteral("Invalid user name or password")}});
     }
 
-    // The account of a valid bearer token that the sign-in API issued.
-    std::optional<std::size_t> BearerAccount(const TTestCloudRequest& aRequest) const {
-        const QString authorization = aRequest.Header(QStringLiteral("Authorization"));
-        const auto token = Tokens.constFind(authorization.mid(7));
-        if (!authorization.startsWith(QStringLiteral("Bearer ")) || token == Tokens.constEnd() ||
-            token->Expires < QDateTime::currentDateTimeUtc())
+    // The account of a valid token that the sign-in API issued.
+    std::optional<std::size_t> TokenAccount(const QString& aToken) const {
+        const auto token = Tokens.constFind(aToken);
+        if (token == Tokens.constEnd() || token->Expires < QDateTime::currentDateTimeUtc())
             return std::nullopt;
         return token->Account;
+    }
+
+    // The account of a valid bearer token.
+    std::optional<std::size_t> BearerAccount(const TTestCloudRequest& aRequest) const {
+        const QString authorization = aRequest.Header(QStringLiteral("Authorization"));
+        if (!authorization.startsWith(QStringLiteral("Bearer ")))
+            return std::nullopt;
+        return TokenAccount(authorization.mid(7));
     }
 
     static TTestCloudReply Unauthorized() {
@@ -408,6 +414,22 @@ struct TTestCloud::TState {
                                {QStringLiteral("CurrentVersionUpdateLink"), product->second}});
     }
 
+    // The web configurator's hand-over page: it signs in whoever brings a valid token the sign-in API issued.
+    TTestCloudReply HandOver(const TTestCloudRequest& aRequest) const {
+        const std::optional<std::size_t> account = TokenAccount(
+            QUrlQuery(aRequest.Query).queryItemValue(QStringLiteral("handover_token"), QUrl::FullyDecoded));
+        TTestCloudReply reply;
+        reply.ContentType = QStringLiteral("text/html");
+        if (!account) {
+            reply.Status = 401;
+            reply.Body = "<html><body>The hand-over token is not valid.</body></html>";
+            return reply;
+        }
+        reply.Body = "<html><body>Web configurator of the test cloud: signed in as " +
+                     Accounts[*account].Username.toHtmlEscaped().toUtf8() + ".</body></html>";
+        return reply;
+    }
+
     TTestCloudReply OpenIdToken(const TTestCloudRequest& aRequest) {
         const QString state = QUrlQuery(aRequest.Query).queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
         if (OAuthRelay.isEmpty() || state.isEmpty())
@@ -487,6 +509,10 @@ struct TTestCloud::TState {
             } else if (request.Method == QStringLiteral("GET") &&
                        request.Path.endsWith(QStringLiteral("/signin/api/products"))) {
                 reply = ProductReply(request);
+            } else if (request.Method == QStringLiteral("GET") &&
+                       (request.Path == QStringLiteral("/configurator/") ||
+                        request.Path == QStringLiteral("/partner-configurator/"))) {
+                reply = HandOver(request);
             }
             Changed.notify_all();
             // A delay ends early when the server stops, so no test waits for a reply nobody reads.
@@ -755,6 +781,12 @@ void WriteToolSettings(const QString& aBasePath, const QString& aOutPath, const 
         settings.setValue(QStringLiteral("CodeSigning/TrustedCaBundle"), codeSigningPath);
     }
     settings.setValue(QStringLiteral("Cloud/SignInApi"), aSignInApi);
+    // The web configurator's hand-over pages of both brands are the test cloud's own.
+    const QUrl cloud(aSignInApi);
+    settings.setValue(QStringLiteral("Cloud/WebConfigurator"),
+                      cloud.resolved(QUrl(QStringLiteral("/configurator/"))).toString());
+    settings.setValue(QStringLiteral("Cloud/WebConfiguratorPartner"),
+                      cloud.resolved(QUrl(QStringLiteral("/partner-configurator/"))).toString());
     if (!aCrmApi.isEmpty())
         settings.setValue(QStringLiteral("Cloud/CrmApi"), aCrmApi);
     settings.setValue(QStringLiteral("Services/TableDirectory"), services);

@@ -31,17 +31,23 @@ TEST_F(InstallationSettingsTest, MissingFileOrEntriesGiveTheDefaults) {
         EXPECT_EQ(settings.CodeSigningTrustedCaBundle, QStringLiteral("/etc/quorvane/code-signing-ca.pem"));
         EXPECT_EQ(settings.ProtectionEntropy, QByteArray::fromHex("3A7C94E25B16C84F"));
         EXPECT_EQ(settings.MachineKeyDirectory, QStringLiteral("/var/lib/quorvane/protection"));
+        EXPECT_EQ(settings.WebConfigurator, QStringLiteral("https://configure.quorvane.com/"));
+        EXPECT_EQ(settings.WebConfiguratorPartner, QStringLiteral("https://configure.tallyline.com/"));
     }
 }
 
 TEST_F(InstallationSettingsTest, EntriesAreRead) {
     const TInstallationSettings settings = Read("[Tls]\nTrustedCaBundle=\"/opt/ca, with comma.pem\"\n"
                                                 "[CodeSigning]\nTrustedCaBundle=/opt/code-signing.pem\n"
-                                                "[Protection]\nEntropy=00ff10\nMachineKeyDirectory=/srv/keys\n");
+                                                "[Protection]\nEntropy=00ff10\nMachineKeyDirectory=/srv/keys\n"
+                                                "[Cloud]\nWebConfigurator=https://web.example/configure/\n"
+                                                "WebConfiguratorPartner=https://partner.example/configure/\n");
     EXPECT_EQ(settings.TrustedCaBundle, QStringLiteral("/opt/ca, with comma.pem"));
     EXPECT_EQ(settings.CodeSigningTrustedCaBundle, QStringLiteral("/opt/code-signing.pem"));
     EXPECT_EQ(settings.ProtectionEntropy, QByteArray::fromHex("00FF10"));
     EXPECT_EQ(settings.MachineKeyDirectory, QStringLiteral("/srv/keys"));
+    EXPECT_EQ(settings.WebConfigurator, QStringLiteral("https://web.example/configure/"));
+    EXPECT_EQ(settings.WebConfiguratorPartner, QStringLiteral("https://partner.example/configure/"));
 }
 
 // Every text entry is read whole, whichever reader reads it: an unquoted comma or semicolon is part of the value.
