@@ -256,7 +256,7 @@ TEST_F(DatasourcePoolTest, AnUnknownIdentifierKeepsItsKind) {
     EXPECT_EQ(mPool.GetDatasourceSummary(QStringLiteral("act"), {}), QStringLiteral("[Recognition from act]"));
 }
 
-// Until a kind has its own page, the stand-in hands back exactly the settings written into it.
+// No kind opens on the bare settings-page base, which keeps no settings and so would drop a recognition's.
 TEST_F(DatasourcePoolTest, EveryKindOpensOnASettingsPageOfItsOwn) {
     for (int index = 0; index < TQuorvaneConfiguration2014DatasourcePool::cDatasourceTypeCount; ++index) {
         const QString kind = mPool.GetDatasourceTypeIdentifier(index);
