@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QUrl>
 
 #include <typeinfo>
@@ -16,6 +17,9 @@
 // the peer that reads its kind, with the page's settings, and the recognition it makes is listed in the window.
 
 namespace {
+
+// What the run types into every masked edit: it must reach the peer and no log.
+const QString cMarkerSecret = QStringLiteral("Marker-Secret-7d3a");
 
 class RecognitionWizardRunTest : public WizardRunTest {
 protected:
@@ -37,9 +41,12 @@ protected:
 
     void FillEmptyControls() {
         for (QLineEdit* edit : Visible()->findChildren<QLineEdit*>())
-            if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() && edit->text().isEmpty())
-                QTest::keyClicks(edit, edit->objectName() == QStringLiteral("Edit_CountryCode") ? QStringLiteral("31")
-                                                                                               : QStringLiteral("demo"));
+            if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() && edit->text().isEmpty()) {
+                QString text = edit->echoMode() == QLineEdit::Password ? cMarkerSecret : QStringLiteral("demo");
+                if (edit->objectName() == QStringLiteral("Edit_CountryCode"))
+                    text = QStringLiteral("31");
+                QTest::keyClicks(edit, text);
+            }
         for (QComboBox* list : Visible()->findChildren<QComboBox*>())
             if (list->isVisible() && list->isEnabled() && list->currentIndex() < 0 && list->count() > 0)
                 list->setCurrentIndex(0);
@@ -88,6 +95,10 @@ struct TWizardRunCase {
     bool BaseMethod;
     const char* Kind;
     bool Cloud;
+    // Whether the page has a masked edit, into which the run types the marker secret.
+    bool Secret;
+    // The sign-in mode's radio button chosen first; none: the page's first mode.
+    const char* Mode = nullptr;
 };
 
 class WizardRun : public RecognitionWizardRunTest, public testing::WithParamInterface<TWizardRunCase> {};
@@ -103,12 +114,15 @@ TEST_P(WizardRun, TheTestReadReachesItsPeerAndTheNewRecognitionIsListed) {
 
     TQuorvane2014CommunicationIdentifierValueRecordArray settings;
     RunWizard(QStringLiteral("ActionAddReplicator"), [&] {
+        ShowLogs();
         Custom();
         if (test.BaseMethod)
             CommandLink(QString::fromLatin1(test.Caption));
         else
             ListKind(QString::fromLatin1(test.Caption));
         ASSERT_EQ(SettingsPage()->DatasourceIdentifier(), QString::fromLatin1(test.Kind));
+        if (test.Mode != nullptr)
+            Click(Visible()->findChild<QRadioButton*>(QString::fromLatin1(test.Mode)));
         settings = FillSettingsPage(test.BaseMethod ? TQuorvane2014CommunicationIdentifierValueRecordArray{{"File", workbook}}
                                                     : TQuorvane2014CommunicationIdentifierValueRecordArray{});
         Next();
@@ -138,12 +152,30 @@ TEST_P(WizardRun, TheTestReadReachesItsPeerAndTheNewRecognitionIsListed) {
     EXPECT_EQ(made.value("ApplicationName").toString(), QStringLiteral("Custom application"));
     EXPECT_TRUE(Until([] { return ListedRecognitions() == QStringList{QStringLiteral("Custom application")}; }))
         << ListedRecognitions().join(u',').toStdString();
+
+    // A typed secret went to the peer that reads it, and into no log.
+    EXPECT_EQ(IdentifierValueArrayToJson(settings).contains(cMarkerSecret), test.Secret);
+    const QString logs = LogLines().join(u'\n');
+    EXPECT_TRUE(logs.contains(test.Cloud ? QStringLiteral("[CLOUDZARN RX] GetData response: ")
+                                         : QStringLiteral("WizardGetData")))
+        << logs.left(3000).toStdString();
+    EXPECT_FALSE(logs.contains(cMarkerSecret)) << logs.toStdString();
+    for (const QByteArray& batch : mCloud.BulkLogBatches())
+        EXPECT_FALSE(batch.contains(cMarkerSecret.toUtf8())) << batch.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WizardRun,
-                         testing::Values(TWizardRunCase{"LiveSearch", "Archie", false, "Archie LIVE", true},
-                                         TWizardRunCase{"CloudOnly", "Voze", false, "Voze", true},
-                                         TWizardRunCase{"LocalExcel", "Excel file", true, "excel", false}),
+                         testing::Values(TWizardRunCase{"LiveSearch", "Archie", false, "Archie LIVE", true, true},
+                                         TWizardRunCase{"LiveSearchUserMode", "Flexkids", false, "Flexkids LIVE", true,
+                                                        true, "RadioButton_PersonLogin"},
+                                         TWizardRunCase{"CloudOnly", "Voze", false, "Voze", true, false},
+                                         // A new recognition is not synchronised in the cloud.
+                                         TWizardRunCase{"CloudMethodNewRun", "Autotask", false, "Autotask", false,
+                                                        true},
+                                         TWizardRunCase{"NotCloud", "Sage CRM", false, "SageCRM", false, true},
+                                         TWizardRunCase{"DeveloperKey", "OpenDental", false, "OpenDental", false,
+                                                        false},
+                                         TWizardRunCase{"LocalExcel", "Excel file", true, "excel", false, false}),
                          [](const testing::TestParamInfo<TWizardRunCase>& aInfo) {
                              return std::string(aInfo.param.Name);
                          });

@@ -744,6 +744,27 @@ std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QSt
         {QStringLiteral("RecordCount"), 0},
         {QStringLiteral("CreatorComputerName"), aThisComputer},
         {QStringLiteral("CreatorWindowsUserName"), aThisUser}};
+    // A credential form: opened again, its typed values and chosen region stand restored.
+    const QJsonObject credentials{
+        {QStringLiteral("ReplicatorId"), QStringLiteral("{5E8B2C41-D3F7-4A90-B6E1-29C7F04A8D63}")},
+        {QStringLiteral("ApplicationName"), QStringLiteral("Sales CRM")},
+        {QStringLiteral("Enabled"), true},
+        {QStringLiteral("AutoUpdateFlags"), QStringLiteral("day")},
+        {QStringLiteral("NumberSettings"), numberSettings},
+        {QStringLiteral("DatasourceType"), QStringLiteral("Act")},
+        {QStringLiteral("DatasourceFields"), phoneAndName},
+        {QStringLiteral("DatasourceSettings"),
+         QJsonObject{{QStringLiteral("Username"), QStringLiteral("sales")},
+                     {QStringLiteral("Password"), QStringLiteral("demo-password")},
+                     {QStringLiteral("Database"), QStringLiteral("Contacts")},
+                     {QStringLiteral("Region"), QStringLiteral("eu")},
+                     {QStringLiteral("CustomSite"), QString()}}},
+        {QStringLiteral("CloudSync"), true},
+        {QStringLiteral("LastUpdateStarted"), synchronised},
+        {QStringLiteral("LastUpdateFinished"), synchronised},
+        {QStringLiteral("RecordCount"), 312},
+        {QStringLiteral("CreatorComputerName"), aThisComputer},
+        {QStringLiteral("CreatorWindowsUserName"), aThisUser}};
     const QJsonObject scripts{
         {QStringLiteral("ReplicatorId"), QStringLiteral("DefaultScripts")},
         {QStringLiteral("ApplicationName"), QStringLiteral("Scripts")},
@@ -756,7 +777,7 @@ std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QSt
              {QStringLiteral("WebPage"), QStringLiteral("https://www.example.com/search?q=%Caller number%")}}}},
         {QStringLiteral("CreatorComputerName"), aThisComputer},
         {QStringLiteral("CreatorWindowsUserName"), aThisUser}};
-    return {JsonText(workbook), JsonText(crm), JsonText(odbc), JsonText(scripts)};
+    return {JsonText(workbook), JsonText(crm), JsonText(odbc), JsonText(credentials), JsonText(scripts)};
 }
 
 void WriteToolSettings(const QString& aBasePath, const QString& aOutPath, const QByteArray& aTrustedPem,

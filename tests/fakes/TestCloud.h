@@ -133,8 +133,9 @@ private:
     std::unique_ptr<TState> mState;
 };
 
-// A few recognitions as a tenant has them: a workbook and a retired ODBC import made on aThisComputer by aThisUser,
-// a CRM synchronised in the cloud from another computer, and the scripts without a data source.
+// A few recognitions as a tenant has them: a workbook, a retired ODBC import and a credential form synchronised in
+// the cloud made on aThisComputer by aThisUser, a CRM synchronised in the cloud from another computer, and the scripts
+// without a data source.
 std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QString& aThisUser);
 
 // Writes the tool a settings file at aOutPath: the entries of the settings file aBasePath, with the sign-in API at
