@@ -71,7 +71,9 @@ enum class TTestCloudTokenMode {
 // and keeps what a POST sends under its controller text for the GETs that follow; and, once told the OAuth relay, the
 // partner brand's identity provider (SetOAuthRelay); the configuration API's POST "triggerscript" (a server-side macro
 // run, always successful) and GET "AddHashToBrowserScriptUrl?url=PAGE" (the page with "hash=" added), each with a
-// valid token; and the sign-in API's product query (SetProduct). Anything else answers 404 "no reply scripted".
+// valid token; the sign-in API's product query (SetProduct); and the web configurator's hand-over pages GET
+// "/configurator/" and "/partner-configurator/", which take a token the sign-in API issued as "handover_token".
+// Anything else answers 404 "no reply scripted".
 class TTestCloud {
 public:
     explicit TTestCloud(const TTestIdentity& aServerIdentity);
@@ -141,8 +143,8 @@ std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QSt
 // Writes the tool a settings file at aOutPath: the entries of the settings file aBasePath, with the sign-in API at
 // aSignInApi and trusting exactly the certificates of aTrustedPem for HTTPS peers, which goes into a bundle file
 // beside it; likewise for code signatures when aCodeSigningPem is given, else the base's code-signing bundle stays.
-// The service table is the folder "services" beside it, which this user can write; the integration back-end is at
-// aCrmApi when that is given.
+// The service table is the folder "services" beside it, which this user can write; the web configurator is the test
+// cloud's hand-over page at the sign-in API's host; the integration back-end is at aCrmApi when that is given.
 void WriteToolSettings(const QString& aBasePath, const QString& aOutPath, const QByteArray& aTrustedPem,
                        const QString& aSignInApi, const QByteArray& aCodeSigningPem = QByteArray(),
                        const QString& aCrmApi = QString());
