@@ -1,6 +1,7 @@
 #include "../EventLoopTestSupport.h"
 #include "../OAuthTestEnvironment.h"
 #include "../StandInTestInstallation.h"
+#include "Unit_HttpsWithCertCheck.h"
 #include "WizardRunFixture.h"
 
 #include <QComboBox>
@@ -260,9 +261,13 @@ TEST_F(RecognitionWizardRunTest, ACloudSynchronisedRecognitionIsReadThroughTheCl
     EXPECT_TRUE(Commands(QStringLiteral("WizardGetData")).isEmpty());
 }
 
+// The opener gets a page only this user can read, which sends the browser on to the test cloud's hand-over page with
+// the sign-in's token; the token stands in no argument and no log.
 TEST_F(RecognitionWizardRunTest, AWebConfiguratorKindHandsOverWithoutTheTokenInAnyArgument) {
+    StartService();
     StartController(true);
-    SignIn();
+    SignInWithService();
+    ShowLogs();
     QFile::remove(TStandInTestInstallation::Get().OpenedPath());
     RunWizard(QStringLiteral("ActionAddReplicator"), [&] {
         Custom();
@@ -270,10 +275,32 @@ TEST_F(RecognitionWizardRunTest, AWebConfiguratorKindHandsOverWithoutTheTokenInA
         Click(Visible()->findChild<QPushButton*>(QStringLiteral("Button_OpenWebconfigurator")));
         ASSERT_TRUE(Until([] { return QFileInfo(TStandInTestInstallation::Get().OpenedPath()).size() > 0; }));
     });
+    // The token the sign-in API issued, as the list requests carry it.
+    const std::vector<TTestCloudRequest> lists = mCloud.Requests(QStringLiteral("/config/integration"));
+    ASSERT_FALSE(lists.empty());
+    const QString token = lists.front().Header(QStringLiteral("Authorization")).mid(7);
+    ASSERT_FALSE(token.isEmpty());
+
     const QString opened = QString::fromUtf8(ReadTestFile(TStandInTestInstallation::Get().OpenedPath()));
     EXPECT_TRUE(opened.startsWith(TStandInTestInstallation::Get().PipeDirectory() + u'/')) << opened.toStdString();
-    const QString page = QString::fromUtf8(ReadTestFile(opened));
-    EXPECT_TRUE(page.contains(QStringLiteral("handover_token="))) << page.toStdString();
+    EXPECT_FALSE(opened.contains(token));
+    // The partner brand has a web configurator of its own.
+    const QString address =
+        mCloud.Url(BrandProduct == QStringLiteral("Palvoro Tallyline") ? QStringLiteral("/partner-configurator/")
+                                                                        : QStringLiteral("/configurator/")) +
+        QStringLiteral("?handover_token=") + token;
+    EXPECT_TRUE(QString::fromUtf8(ReadTestFile(opened)).contains(address))
+        << address.toStdString() << " in " << ReadTestFile(opened).toStdString();
+    // The browser that follows the page is signed in there.
+    const THttpsWithCertCheckResponse handOver =
+        THttpsWithCertCheck::GetNoAuth(address, QStringLiteral("text/html"), 2000, TrustedCompanionLibrary());
+    EXPECT_EQ(handOver.ResponseCode, 200);
+    EXPECT_TRUE(handOver.ResponseBody.contains(QStringLiteral("signed in as ") + mAccount.Username))
+        << handOver.ResponseBody.toStdString();
+
+    EXPECT_FALSE(LogLines().join(u'\n').contains(token));
+    for (const QByteArray& batch : mCloud.BulkLogBatches())
+        EXPECT_FALSE(batch.contains(token.toUtf8()));
     EXPECT_TRUE(mCloud.Recognitions().empty()) << "a hand-over makes no recognition";
 }
 
