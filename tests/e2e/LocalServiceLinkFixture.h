@@ -160,7 +160,8 @@ protected:
         QTest::keyClicks(password, mAccount.Password);
         form->findChild<QCheckBox*>(QStringLiteral("CheckBox_RememberMe"))->setChecked(false);
         QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Button_SignIn")), Qt::LeftButton);
-        ASSERT_TRUE(Window()->isVisible());
+        // The window is made after the first paint, which a quick sign-in can precede.
+        ASSERT_TRUE(Until([] { return Window() != nullptr && Window()->isVisible(); }));
     }
 
     // Signed in, and the service too.
