@@ -1,6 +1,7 @@
 #include "KvnetHandles.h"
 
 #include "CurlLibrary.h"
+#include "Unit_LazyLibrary.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -74,15 +75,15 @@ struct TKvnetHandles::TTrust {
 TKvnetHandles::TTrust::TTrust(std::string aBundle, std::optional<TFileVersion> aVersion)
     : Bundle(std::move(aBundle)), Version(aVersion) {
     if (!Bundle.empty() && CurlUsesThisOpenSsl()) {
-        Store = X509_STORE_new();
-        if (Store != nullptr && X509_STORE_load_file(Store, Bundle.c_str()) == 1) {
+        Store = QRV_OPENSSL(X509_STORE_new)();
+        if (Store != nullptr && QRV_OPENSSL(X509_STORE_load_file)(Store, Bundle.c_str()) == 1) {
             // As libcurl sets up the store it reads itself for a verified peer.
-            X509_STORE_set_flags(Store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+            QRV_OPENSSL(X509_STORE_set_flags)(Store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
         } else {
-            X509_STORE_free(std::exchange(Store, nullptr));
+            QRV_OPENSSL(X509_STORE_free)(std::exchange(Store, nullptr));
         }
         // What failed here is no error of the request that comes next on this thread.
-        ERR_clear_error();
+        QRV_OPENSSL(ERR_clear_error)();
     }
     Share = Curl()->ShareInit();
     if (Share == nullptr)
@@ -103,7 +104,7 @@ TKvnetHandles::TTrust::TTrust(std::string aBundle, std::optional<TFileVersion> a
 TKvnetHandles::TTrust::~TTrust() {
     if (Share != nullptr)
         Curl()->ShareCleanup(Share);
-    X509_STORE_free(Store);
+    QRV_OPENSSL(X509_STORE_free)(Store);
 }
 
 struct TKvnetHandles::THandle {
@@ -139,7 +140,7 @@ TPool& Pool() {
 }
 
 CURLcode UseTrustStore(CURL*, void* aContext, void* aStore) {
-    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(aContext), static_cast<X509_STORE*>(aStore));
+    QRV_OPENSSL(SSL_CTX_set1_cert_store)(static_cast<SSL_CTX*>(aContext), static_cast<X509_STORE*>(aStore));
     return CURLE_OK;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Unit_FileDescriptor.h"
 #include "Unit_InstallationSettings.h"
+#include "Unit_LazyLibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +75,7 @@ bool CreateMasterKey(const QString& aPath, TScope aScope) {
     if (!fd.IsOpen())
         return false;
     QByteArray key(cKeySize, '\0');
-    const bool written = RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), cKeySize) == 1 &&
+    const bool written = QRV_OPENSSL(RAND_bytes)(reinterpret_cast<unsigned char*>(key.data()), cKeySize) == 1 &&
                          ::fchmod(fd.Get(), aScope == eScopeUser ? 0600 : 0644) == 0 && WriteAll(fd.Get(), key) &&
                          ::fsync(fd.Get()) == 0;
     const bool linked =
@@ -84,10 +85,12 @@ bool CreateMasterKey(const QString& aPath, TScope aScope) {
 }
 
 bool DeriveKey(const QByteArray& aMasterKey, const QByteArray& aEntropy, TScope aScope, QByteArray& aKey) {
-    std::unique_ptr<EVP_KDF, decltype(&EVP_KDF_free)> kdf(EVP_KDF_fetch(nullptr, "HKDF", nullptr), EVP_KDF_free);
+    std::unique_ptr<EVP_KDF, decltype(&EVP_KDF_free)> kdf(QRV_OPENSSL(EVP_KDF_fetch)(nullptr, "HKDF", nullptr),
+                                                          QRV_OPENSSL(EVP_KDF_free));
     if (!kdf)
         return false;
-    std::unique_ptr<EVP_KDF_CTX, decltype(&EVP_KDF_CTX_free)> context(EVP_KDF_CTX_new(kdf.get()), EVP_KDF_CTX_free);
+    std::unique_ptr<EVP_KDF_CTX, decltype(&EVP_KDF_CTX_free)> context(QRV_OPENSSL(EVP_KDF_CTX_new)(kdf.get()),
+                                                                      QRV_OPENSSL(EVP_KDF_CTX_free));
     if (!context)
         return false;
     QByteArray info = QByteArrayLiteral("quorvane data protection ");
@@ -97,14 +100,17 @@ bool DeriveKey(const QByteArray& aMasterKey, const QByteArray& aEntropy, TScope 
     char digest[] = "SHA256";
     OSSL_PARAM parameters[5];
     int count = 0;
-    parameters[count++] = OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0);
-    parameters[count++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, master.data(), master.size());
-    parameters[count++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, info.data(), info.size());
+    parameters[count++] = QRV_OPENSSL(OSSL_PARAM_construct_utf8_string)(OSSL_KDF_PARAM_DIGEST, digest, 0);
+    parameters[count++] =
+        QRV_OPENSSL(OSSL_PARAM_construct_octet_string)(OSSL_KDF_PARAM_KEY, master.data(), master.size());
+    parameters[count++] = QRV_OPENSSL(OSSL_PARAM_construct_octet_string)(OSSL_KDF_PARAM_INFO, info.data(), info.size());
     if (!salt.isEmpty())
-        parameters[count++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, salt.data(), salt.size());
-    parameters[count] = OSSL_PARAM_construct_end();
+        parameters[count++] =
+            QRV_OPENSSL(OSSL_PARAM_construct_octet_string)(OSSL_KDF_PARAM_SALT, salt.data(), salt.size());
+    parameters[count] = QRV_OPENSSL(OSSL_PARAM_construct_end)();
     aKey.resize(cKeySize);
-    return EVP_KDF_derive(context.get(), reinterpret_cast<unsigned char*>(aKey.data()), cKeySize, parameters) == 1;
+    return QRV_OPENSSL(EVP_KDF_derive)(context.get(), reinterpret_cast<unsigned char*>(aKey.data()), cKeySize,
+                                       parameters) == 1;
 }
 
 using TCipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
@@ -132,15 +138,15 @@ bool CryptProtectData(const QByteArray& aData, const QByteArray& aEntropy, quint
     auto* out = reinterpret_cast<unsigned char*>(blob.data());
     unsigned char* iv = out + cHeaderSize;
     unsigned char* cipherText = iv + cIvSize;
-    TCipherContext context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    TCipherContext context(QRV_OPENSSL(EVP_CIPHER_CTX_new)(), QRV_OPENSSL(EVP_CIPHER_CTX_free));
     int length = 0;
     int finalLength = 0;
-    if (!context || RAND_bytes(iv, cIvSize) != 1 ||
-        EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, Bytes(key), iv) != 1 ||
-        EVP_EncryptUpdate(context.get(), nullptr, &length, out, cHeaderSize) != 1 ||
-        EVP_EncryptUpdate(context.get(), cipherText, &length, Bytes(aData), aData.size()) != 1 ||
-        EVP_EncryptFinal_ex(context.get(), cipherText + length, &finalLength) != 1 ||
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, cTagSize, cipherText + aData.size()) != 1)
+    if (!context || QRV_OPENSSL(RAND_bytes)(iv, cIvSize) != 1 ||
+        QRV_OPENSSL(EVP_EncryptInit_ex)(context.get(), QRV_OPENSSL(EVP_aes_256_gcm)(), nullptr, Bytes(key), iv) != 1 ||
+        QRV_OPENSSL(EVP_EncryptUpdate)(context.get(), nullptr, &length, out, cHeaderSize) != 1 ||
+        QRV_OPENSSL(EVP_EncryptUpdate)(context.get(), cipherText, &length, Bytes(aData), aData.size()) != 1 ||
+        QRV_OPENSSL(EVP_EncryptFinal_ex)(context.get(), cipherText + length, &finalLength) != 1 ||
+        QRV_OPENSSL(EVP_CIPHER_CTX_ctrl)(context.get(), EVP_CTRL_GCM_GET_TAG, cTagSize, cipherText + aData.size()) != 1)
         return false;
     aBlob = blob;
     return true;
@@ -162,15 +168,17 @@ bool CryptUnprotectData(const QByteArray& aBlob, const QByteArray& aEntropy, QBy
     const int cipherSize = aBlob.size() - cHeaderSize - cIvSize - cTagSize;
     QByteArray tag = aBlob.right(cTagSize);
     QByteArray data(cipherSize, '\0');
-    TCipherContext context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    TCipherContext context(QRV_OPENSSL(EVP_CIPHER_CTX_new)(), QRV_OPENSSL(EVP_CIPHER_CTX_free));
     int length = 0;
     int finalLength = 0;
-    if (!context || EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, Bytes(key), iv) != 1 ||
-        EVP_DecryptUpdate(context.get(), nullptr, &length, in, cHeaderSize) != 1 ||
-        EVP_DecryptUpdate(context.get(), reinterpret_cast<unsigned char*>(data.data()), &length, cipherText,
-                          cipherSize) != 1 ||
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, cTagSize, tag.data()) != 1 ||
-        EVP_DecryptFinal_ex(context.get(), reinterpret_cast<unsigned char*>(data.data()) + length, &finalLength) != 1)
+    if (!context ||
+        QRV_OPENSSL(EVP_DecryptInit_ex)(context.get(), QRV_OPENSSL(EVP_aes_256_gcm)(), nullptr, Bytes(key), iv) != 1 ||
+        QRV_OPENSSL(EVP_DecryptUpdate)(context.get(), nullptr, &length, in, cHeaderSize) != 1 ||
+        QRV_OPENSSL(EVP_DecryptUpdate)(context.get(), reinterpret_cast<unsigned char*>(data.data()), &length,
+                                       cipherText, cipherSize) != 1 ||
+        QRV_OPENSSL(EVP_CIPHER_CTX_ctrl)(context.get(), EVP_CTRL_GCM_SET_TAG, cTagSize, tag.data()) != 1 ||
+        QRV_OPENSSL(EVP_DecryptFinal_ex)(context.get(), reinterpret_cast<unsigned char*>(data.data()) + length,
+                                         &finalLength) != 1)
         return false;
     aData = data;
     return true;

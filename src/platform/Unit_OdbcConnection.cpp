@@ -1,5 +1,7 @@
 #include "Unit_OdbcConnection.h"
 
+#include "Unit_LazyLibrary.h"
+
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -26,15 +28,15 @@ QString FromWide(const std::vector<SQLWCHAR>& aBuffer, SQLSMALLINT aLength) {
 class TOdbcEnvironment {
 public:
     TOdbcEnvironment() {
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &mHandle))) {
+        if (!SQL_SUCCEEDED(QRV_ODBC(SQLAllocHandle)(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &mHandle))) {
             mHandle = SQL_NULL_HENV;
             return;
         }
-        SQLSetEnvAttr(mHandle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        QRV_ODBC(SQLSetEnvAttr)(mHandle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     }
     ~TOdbcEnvironment() {
         if (mHandle != SQL_NULL_HENV)
-            SQLFreeHandle(SQL_HANDLE_ENV, mHandle);
+            QRV_ODBC(SQLFreeHandle)(SQL_HANDLE_ENV, mHandle);
     }
     TOdbcEnvironment(const TOdbcEnvironment&) = delete;
     TOdbcEnvironment& operator=(const TOdbcEnvironment&) = delete;
@@ -70,8 +72,8 @@ QList<TOdbcDataSource> OdbcDataSources() {
     SQLSMALLINT nameLength = 0;
     SQLSMALLINT descriptionLength = 0;
     for (SQLUSMALLINT direction = SQL_FETCH_FIRST;
-         SQL_SUCCEEDED(SQLDataSourcesW(environment.Handle(), direction, name.data(), cNameLength, &nameLength,
-                                       description.data(), cDescriptionLength, &descriptionLength));
+         SQL_SUCCEEDED(QRV_ODBC(SQLDataSourcesW)(environment.Handle(), direction, name.data(), cNameLength, &nameLength,
+                                                 description.data(), cDescriptionLength, &descriptionLength));
          direction = SQL_FETCH_NEXT)
         sources.append({FromWide(name, nameLength), FromWide(description, descriptionLength)});
     return sources;
@@ -87,8 +89,8 @@ QList<TOdbcDriver> OdbcDrivers() {
     SQLSMALLINT nameLength = 0;
     SQLSMALLINT attributesLength = 0;
     for (SQLUSMALLINT direction = SQL_FETCH_FIRST;
-         SQL_SUCCEEDED(SQLDriversW(environment.Handle(), direction, name.data(), cNameLength, &nameLength,
-                                   attributes.data(), cDescriptionLength, &attributesLength));
+         SQL_SUCCEEDED(QRV_ODBC(SQLDriversW)(environment.Handle(), direction, name.data(), cNameLength, &nameLength,
+                                             attributes.data(), cDescriptionLength, &attributesLength));
          direction = SQL_FETCH_NEXT) {
         // The attributes are "key=value" texts, each ended by a null character.
         QStringList pairs = FromWide(attributes, attributesLength).split(QChar(0), Qt::SkipEmptyParts);
@@ -103,8 +105,8 @@ QString OdbcDiagnostics(short aHandleType, void* aHandle) {
     std::vector<SQLWCHAR> message(SQL_MAX_MESSAGE_LENGTH + 1);
     SQLINTEGER nativeError = 0;
     SQLSMALLINT messageLength = 0;
-    for (SQLSMALLINT record = 1;
-         SQL_SUCCEEDED(SQLGetDiagRecW(aHandleType, aHandle, record, state.data(), &nativeError, message.data(),
+    for (SQLSMALLINT record = 1; SQL_SUCCEEDED(
+             QRV_ODBC(SQLGetDiagRecW)(aHandleType, aHandle, record, state.data(), &nativeError, message.data(),
                                       static_cast<SQLSMALLINT>(message.size() - 1), &messageLength));
          ++record)
         lines.append(u'[' + FromWide(state, 5) + QStringLiteral("] ") + FromWide(message, messageLength));
@@ -115,7 +117,7 @@ TOdbcConnection::TOdbcConnection() {
     TOdbcEnvironment environment;
     SQLHDBC connection = SQL_NULL_HDBC;
     if (environment.Handle() == SQL_NULL_HENV ||
-        !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment.Handle(), &connection)))
+        !SQL_SUCCEEDED(QRV_ODBC(SQLAllocHandle)(SQL_HANDLE_DBC, environment.Handle(), &connection)))
         return;
     mEnvironment = environment.Release();
     mConnection = connection;
@@ -123,11 +125,11 @@ TOdbcConnection::TOdbcConnection() {
 
 TOdbcConnection::~TOdbcConnection() {
     if (mConnected)
-        SQLDisconnect(mConnection);
+        QRV_ODBC(SQLDisconnect)(mConnection);
     if (mConnection != nullptr)
-        SQLFreeHandle(SQL_HANDLE_DBC, mConnection);
+        QRV_ODBC(SQLFreeHandle)(SQL_HANDLE_DBC, mConnection);
     if (mEnvironment != nullptr)
-        SQLFreeHandle(SQL_HANDLE_ENV, mEnvironment);
+        QRV_ODBC(SQLFreeHandle)(SQL_HANDLE_ENV, mEnvironment);
 }
 
 bool TOdbcConnection::Connect(const QString& aConnectionString, int aLoginTimeoutSeconds) {
@@ -137,19 +139,21 @@ bool TOdbcConnection::Connect(const QString& aConnectionString, int aLoginTimeou
         return false;
     }
     if (mConnected) {
-        SQLDisconnect(mConnection);
+        QRV_ODBC(SQLDisconnect)(mConnection);
         mConnected = false;
     }
-    SQLSetConnectAttrW(mConnection, SQL_ATTR_LOGIN_TIMEOUT,
-                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max(aLoginTimeoutSeconds, 0))), 0);
+    QRV_ODBC(SQLSetConnectAttrW)
+    (mConnection, SQL_ATTR_LOGIN_TIMEOUT,
+     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max(aLoginTimeoutSeconds, 0))), 0);
     std::u16string text = ToOdbcText(aConnectionString);
     if (text.size() > SHRT_MAX) {
         mDiagnostics = QStringLiteral("The connection string is too long");
         return false;
     }
     SQLSMALLINT outLength = 0;
-    const SQLRETURN result = SQLDriverConnectW(mConnection, nullptr, Wide(text), static_cast<SQLSMALLINT>(text.size()),
-                                               nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN result =
+        QRV_ODBC(SQLDriverConnectW)(mConnection, nullptr, Wide(text), static_cast<SQLSMALLINT>(text.size()), nullptr, 0,
+                                    &outLength, SQL_DRIVER_NOPROMPT);
     mConnected = SQL_SUCCEEDED(result);
     if (!mConnected) {
         mDiagnostics = OdbcDiagnostics(SQL_HANDLE_DBC, mConnection);

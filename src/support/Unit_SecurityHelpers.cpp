@@ -3,10 +3,9 @@
 #include "Unit_DataProtection.h"
 #include "Unit_InstallationSettings.h"
 
+#include <QCryptographicHash>
 #include <QMutex>
 #include <QMutexLocker>
-
-#include <openssl/evp.h>
 
 namespace {
 
@@ -111,9 +110,5 @@ QString Md5Hex(const QString& aText) {
     QByteArray ascii;
     for (const char32_t codePoint : aText.toUcs4())
         ascii.append(codePoint < 0x80 ? static_cast<char>(codePoint) : '?');
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(ascii.constData(), ascii.size(), digest, &length, EVP_md5(), nullptr) != 1)
-        return {};
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), length).toHex().toUpper());
+    return QString::fromLatin1(QCryptographicHash::hash(ascii, QCryptographicHash::Md5).toHex().toUpper());
 }

@@ -1,6 +1,7 @@
 #include "Unit_OAUTHPollingThread.h"
 
 #include "Unit_JsonModel.h"
+#include "Unit_LazyLibrary.h"
 #include "Unit_OAuthSettings.h"
 #include "Unit_Quorvane2014CommunicationJson.h"
 
@@ -41,7 +42,7 @@ QString CreateOAuthState() {
     std::size_t next = bytes.size();
     while (state.size() < cStatePrefix.size() + cStateSymbols) {
         if (next == bytes.size()) {
-            if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
+            if (QRV_OPENSSL(RAND_bytes)(bytes.data(), static_cast<int>(bytes.size())) != 1)
                 return QString();
             next = 0;
         }
