@@ -37,8 +37,13 @@ bool SameKeystrokes(const std::vector<TKeystroke>& aA, const std::vector<TKeystr
 std::string Describe(const std::vector<TKeystroke>& aKeystrokes) {
     std::string text;
     for (const TKeystroke& k : aKeystrokes)
-        text += "{" + std::to_string(k.Modifiers) + "," + std::to_string(k.VirtualKey) + "," +
-                k.ExtraValue.toStdString() + "} ";
+        text.append("{")
+            .append(std::to_string(k.Modifiers))
+            .append(",")
+            .append(std::to_string(k.VirtualKey))
+            .append(",")
+            .append(k.ExtraValue.toStdString())
+            .append("} ");
     return text;
 }
 
