@@ -2,20 +2,16 @@
 
 #include <QStringList>
 
-namespace {
-
-QJsonObject Field(const QString& aName, const QString& aType) {
+QJsonObject DemoField(const QString& aName, const QString& aType) {
     return {{QStringLiteral("FieldLabel"), aName},
             {QStringLiteral("Identifier"), aName},
             {QStringLiteral("FieldType"), aType}};
 }
 
-} // namespace
-
 QJsonObject DemoDatasourceData(const QJsonObject& aSettings, qint64 aCount) {
-    const QJsonArray fields{Field(QStringLiteral("Company"), QStringLiteral("Name")),
-                            Field(QStringLiteral("Contact"), QStringLiteral("Name")),
-                            Field(QStringLiteral("Telephone"), QStringLiteral("Phone number"))};
+    const QJsonArray fields{DemoField(QStringLiteral("Company"), QStringLiteral("Name")),
+                            DemoField(QStringLiteral("Contact"), QStringLiteral("Name")),
+                            DemoField(QStringLiteral("Telephone"), QStringLiteral("Phone number"))};
     const QList<QStringList> rows{
         {QStringLiteral("Sample Trading"), QStringLiteral("Sample Caller"), QStringLiteral("+31 20 555 0101")},
         {QStringLiteral("Example Logistics"), QStringLiteral("Demo Person"), QStringLiteral("+31 30 555 0202")},

@@ -6,6 +6,8 @@
 // The demo source that the test cloud and the test local service read, so that a person trying the tool sees the
 // same answers from both.
 
+// A field as a source answers it: label and identifier aName, kind aType.
+QJsonObject DemoField(const QString& aName, const QString& aType);
 // A test read's answer: the fields, the first aCount rows (every row when aCount is 0 or less) and aSettings as
 // "DatasourceSettings".
 QJsonObject DemoDatasourceData(const QJsonObject& aSettings, qint64 aCount);

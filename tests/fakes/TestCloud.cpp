@@ -407,11 +407,11 @@ struct TTestCloud::TState {
         const auto product = Products.constFind(application);
         if (product == Products.constEnd())
             return JsonReply(404, {{QStringLiteral("Message"), QStringLiteral("Unknown application")}});
-        return JsonReply(200, {{QStringLiteral("Product"), query.queryItemValue(QStringLiteral("product"),
-                                                                                QUrl::FullyDecoded)},
-                               {QStringLiteral("Application"), application},
-                               {QStringLiteral("CurrentVersion"), product->first},
-                               {QStringLiteral("CurrentVersionUpdateLink"), product->second}});
+        return JsonReply(
+            200, {{QStringLiteral("Product"), query.queryItemValue(QStringLiteral("product"), QUrl::FullyDecoded)},
+                  {QStringLiteral("Application"), application},
+                  {QStringLiteral("CurrentVersion"), product->first},
+                  {QStringLiteral("CurrentVersionUpdateLink"), product->second}});
     }
 
     // The web configurator's hand-over page: it signs in whoever brings a valid token the sign-in API issued.
@@ -690,12 +690,12 @@ bool TTestCloud::WaitForRequests(std::size_t aCount, int aTimeoutMs) const {
 
 std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QString& aThisUser) {
     const QString synchronised = CloudTime(QDateTime::currentDateTimeUtc().addSecs(-3 * 3600));
-    const QJsonArray phoneAndName{QJsonObject{{QStringLiteral("FieldLabel"), QStringLiteral("Telephone")},
-                                              {QStringLiteral("Identifier"), QStringLiteral("Telephone")},
-                                              {QStringLiteral("FieldType"), QStringLiteral("Phone number")}},
-                                  QJsonObject{{QStringLiteral("FieldLabel"), QStringLiteral("Company")},
-                                              {QStringLiteral("Identifier"), QStringLiteral("Company")},
-                                              {QStringLiteral("FieldType"), QStringLiteral("Name")}}};
+    // The fields as the source each recognition reads answers them, in its order: the demo source for the workbook
+    // and the cloud-synchronised recognitions, the demo database's table for the ODBC import.
+    const QJsonArray demoFields = DemoDatasourceData({}, 0).value(QStringLiteral("DatasourceFields")).toArray();
+    const QJsonArray tableFields{DemoField(QStringLiteral("Name"), QStringLiteral("Name")),
+                                 DemoField(QStringLiteral("Company"), QStringLiteral("Name")),
+                                 DemoField(QStringLiteral("Telephone"), QStringLiteral("Phone number"))};
     const QJsonObject numberSettings{{QStringLiteral("CountryCode"), QStringLiteral("31")},
                                      {QStringLiteral("AreaCode"), QStringLiteral("20")}};
     const QJsonObject workbook{
@@ -705,7 +705,7 @@ std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QSt
         {QStringLiteral("AutoUpdateFlags"), QStringLiteral("day")},
         {QStringLiteral("NumberSettings"), numberSettings},
         {QStringLiteral("DatasourceType"), QStringLiteral("excel")},
-        {QStringLiteral("DatasourceFields"), phoneAndName},
+        {QStringLiteral("DatasourceFields"), demoFields},
         {QStringLiteral("DatasourceSettings"),
          QJsonObject{{QStringLiteral("File"), QStringLiteral("/srv/shared/customers.xlsx")},
                      {QStringLiteral("Sheet"), QStringLiteral("Contacts$")}}},
@@ -721,7 +721,7 @@ std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QSt
         {QStringLiteral("AutoUpdateFlags"), QStringLiteral("hour")},
         {QStringLiteral("NumberSettings"), numberSettings},
         {QStringLiteral("DatasourceType"), QStringLiteral("hubspot simple")},
-        {QStringLiteral("DatasourceFields"), phoneAndName},
+        {QStringLiteral("DatasourceFields"), demoFields},
         {QStringLiteral("DatasourceSettings"), QJsonObject{{QStringLiteral("Source"), QStringLiteral("Cloud")}}},
         {QStringLiteral("CloudSync"), true},
         {QStringLiteral("LastUpdateStarted"), synchronised},
@@ -729,21 +729,20 @@ std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QSt
         {QStringLiteral("RecordCount"), 8431},
         {QStringLiteral("CreatorComputerName"), QStringLiteral("RECEPTION-PC")},
         {QStringLiteral("CreatorWindowsUserName"), QStringLiteral("anna")}};
-    const QJsonObject odbc{
-        {QStringLiteral("ReplicatorId"), QStringLiteral("{7B2F94D0-1C68-4A3E-9D57-F3E0A6B81C25}")},
-        {QStringLiteral("ApplicationName"), QStringLiteral("old ERP import")},
-        {QStringLiteral("Enabled"), false},
-        {QStringLiteral("NumberSettings"), numberSettings},
-        {QStringLiteral("DatasourceType"), QStringLiteral("adodb")},
-        {QStringLiteral("DatasourceFields"), phoneAndName},
-        {QStringLiteral("DatasourceSettings"),
-         QJsonObject{{QStringLiteral("connectionstring"),
-                      QStringLiteral("DSN=QuorvaneDemo;UID=reader;PWD=reader-secret")},
-                     {QStringLiteral("databasename"), QStringLiteral("main")},
-                     {QStringLiteral("tablename"), QStringLiteral("Persons")}}},
-        {QStringLiteral("RecordCount"), 0},
-        {QStringLiteral("CreatorComputerName"), aThisComputer},
-        {QStringLiteral("CreatorWindowsUserName"), aThisUser}};
+    const QJsonObject odbc{{QStringLiteral("ReplicatorId"), QStringLiteral("{7B2F94D0-1C68-4A3E-9D57-F3E0A6B81C25}")},
+                           {QStringLiteral("ApplicationName"), QStringLiteral("old ERP import")},
+                           {QStringLiteral("Enabled"), false},
+                           {QStringLiteral("NumberSettings"), numberSettings},
+                           {QStringLiteral("DatasourceType"), QStringLiteral("adodb")},
+                           {QStringLiteral("DatasourceFields"), tableFields},
+                           {QStringLiteral("DatasourceSettings"),
+                            QJsonObject{{QStringLiteral("connectionstring"),
+                                         QStringLiteral("DSN=QuorvaneDemo;UID=reader;PWD=reader-secret")},
+                                        {QStringLiteral("databasename"), QStringLiteral("main")},
+                                        {QStringLiteral("tablename"), QStringLiteral("Persons")}}},
+                           {QStringLiteral("RecordCount"), 0},
+                           {QStringLiteral("CreatorComputerName"), aThisComputer},
+                           {QStringLiteral("CreatorWindowsUserName"), aThisUser}};
     // A credential form: opened again, its typed values and chosen region stand restored.
     const QJsonObject credentials{
         {QStringLiteral("ReplicatorId"), QStringLiteral("{5E8B2C41-D3F7-4A90-B6E1-29C7F04A8D63}")},
@@ -752,7 +751,7 @@ std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QSt
         {QStringLiteral("AutoUpdateFlags"), QStringLiteral("day")},
         {QStringLiteral("NumberSettings"), numberSettings},
         {QStringLiteral("DatasourceType"), QStringLiteral("Act")},
-        {QStringLiteral("DatasourceFields"), phoneAndName},
+        {QStringLiteral("DatasourceFields"), demoFields},
         {QStringLiteral("DatasourceSettings"),
          QJsonObject{{QStringLiteral("Username"), QStringLiteral("sales")},
                      {QStringLiteral("Password"), QStringLiteral("demo-password")},
