@@ -689,7 +689,11 @@ bool TTestCloud::WaitForRequests(std::size_t aCount, int aTimeoutMs) const {
 }
 
 std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QString& aThisUser) {
-    const QString synchronised = CloudTime(QDateTime::currentDateTimeUtc().addSecs(-3 * 3600));
+    // Synchronised three hours ago; the next time by each recognition's interval.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString synchronised = CloudTime(now.addSecs(-3 * 3600));
+    const QString nextDay = CloudTime(now.addSecs(21 * 3600));
+    const QString nextHour = CloudTime(now.addSecs(40 * 60));
     // The fields as the source each recognition reads answers them, in its order: the demo source for the workbook
     // and the cloud-synchronised recognitions, the demo database's table for the ODBC import.
     const QJsonArray demoFields = DemoDatasourceData({}, 0).value(QStringLiteral("DatasourceFields")).toArray();
@@ -711,6 +715,8 @@ std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QSt
                      {QStringLiteral("Sheet"), QStringLiteral("Contacts$")}}},
         {QStringLiteral("LastUpdateStarted"), synchronised},
         {QStringLiteral("LastUpdateFinished"), synchronised},
+        {QStringLiteral("SynchronizedTimeStamp"), synchronised},
+        {QStringLiteral("NextUpdate"), nextDay},
         {QStringLiteral("RecordCount"), 1250},
         {QStringLiteral("CreatorComputerName"), aThisComputer},
         {QStringLiteral("CreatorWindowsUserName"), aThisUser}};
@@ -726,6 +732,8 @@ std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QSt
         {QStringLiteral("CloudSync"), true},
         {QStringLiteral("LastUpdateStarted"), synchronised},
         {QStringLiteral("LastUpdateFinished"), synchronised},
+        {QStringLiteral("SynchronizedTimeStamp"), synchronised},
+        {QStringLiteral("NextUpdate"), nextHour},
         {QStringLiteral("RecordCount"), 8431},
         {QStringLiteral("CreatorComputerName"), QStringLiteral("RECEPTION-PC")},
         {QStringLiteral("CreatorWindowsUserName"), QStringLiteral("anna")}};
@@ -761,6 +769,8 @@ std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QSt
         {QStringLiteral("CloudSync"), true},
         {QStringLiteral("LastUpdateStarted"), synchronised},
         {QStringLiteral("LastUpdateFinished"), synchronised},
+        {QStringLiteral("SynchronizedTimeStamp"), synchronised},
+        {QStringLiteral("NextUpdate"), nextDay},
         {QStringLiteral("RecordCount"), 312},
         {QStringLiteral("CreatorComputerName"), aThisComputer},
         {QStringLiteral("CreatorWindowsUserName"), aThisUser}};
