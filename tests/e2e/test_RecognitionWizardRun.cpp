@@ -58,7 +58,9 @@ protected:
         std::string description = typeid(*Visible()).name();
         for (QWidget* child : Visible()->findChildren<QWidget*>())
             if (child->isVisible() && !child->objectName().isEmpty())
-                description += " " + child->objectName().toStdString() + (child->isEnabled() ? "" : "(disabled)");
+                description.append(" ")
+                    .append(child->objectName().toStdString())
+                    .append(child->isEnabled() ? "" : "(disabled)");
         if (auto* state = Visible()->findChild<QLabel*>(QStringLiteral("Label_State")))
             description += " state: " + state->text().toStdString();
         return description;
