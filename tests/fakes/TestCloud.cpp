@@ -689,11 +689,17 @@ bool TTestCloud::WaitForRequests(std::size_t aCount, int aTimeoutMs) const {
 }
 
 std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QString& aThisUser) {
-    // Synchronised three hours ago; the next time by each recognition's interval.
+    // aRecognition as synchronised three hours ago with aRecordCount records, next in aNextInSeconds.
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QString synchronised = CloudTime(now.addSecs(-3 * 3600));
-    const QString nextDay = CloudTime(now.addSecs(21 * 3600));
-    const QString nextHour = CloudTime(now.addSecs(40 * 60));
+    const auto synchronised = [&now](QJsonObject aRecognition, int aRecordCount, int aNextInSeconds) {
+        for (const char* name : {"LastUpdateStarted", "LastUpdateFinished", "SynchronizedTimeStamp"})
+            aRecognition.insert(QLatin1String(name), CloudTime(now.addSecs(-3 * 3600)));
+        aRecognition.insert(QStringLiteral("NextUpdate"), CloudTime(now.addSecs(aNextInSeconds)));
+        aRecognition.insert(QStringLiteral("RecordCount"), aRecordCount);
+        return aRecognition;
+    };
+    constexpr int cNextDay = 21 * 3600;
+    constexpr int cNextHour = 40 * 60;
     // The fields as the source each recognition reads answers them, in its order: the demo source for the workbook
     // and the cloud-synchronised recognitions, the demo database's table for the ODBC import.
     const QJsonArray demoFields = DemoDatasourceData({}, 0).value(QStringLiteral("DatasourceFields")).toArray();
@@ -702,41 +708,33 @@ std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QSt
                                  DemoField(QStringLiteral("Telephone"), QStringLiteral("Phone number"))};
     const QJsonObject numberSettings{{QStringLiteral("CountryCode"), QStringLiteral("31")},
                                      {QStringLiteral("AreaCode"), QStringLiteral("20")}};
-    const QJsonObject workbook{
-        {QStringLiteral("ReplicatorId"), QStringLiteral("{3C9E61B2-7A45-4D1F-8E36-B0F2A9C4D518}")},
-        {QStringLiteral("ApplicationName"), QStringLiteral("Customer workbook")},
-        {QStringLiteral("Enabled"), true},
-        {QStringLiteral("AutoUpdateFlags"), QStringLiteral("day")},
-        {QStringLiteral("NumberSettings"), numberSettings},
-        {QStringLiteral("DatasourceType"), QStringLiteral("excel")},
-        {QStringLiteral("DatasourceFields"), demoFields},
-        {QStringLiteral("DatasourceSettings"),
-         QJsonObject{{QStringLiteral("File"), QStringLiteral("/srv/shared/customers.xlsx")},
-                     {QStringLiteral("Sheet"), QStringLiteral("Contacts$")}}},
-        {QStringLiteral("LastUpdateStarted"), synchronised},
-        {QStringLiteral("LastUpdateFinished"), synchronised},
-        {QStringLiteral("SynchronizedTimeStamp"), synchronised},
-        {QStringLiteral("NextUpdate"), nextDay},
-        {QStringLiteral("RecordCount"), 1250},
-        {QStringLiteral("CreatorComputerName"), aThisComputer},
-        {QStringLiteral("CreatorWindowsUserName"), aThisUser}};
-    const QJsonObject crm{
-        {QStringLiteral("ReplicatorId"), QStringLiteral("{D41A07C8-95E3-4B62-A1F9-6E8C2B3D7049}")},
-        {QStringLiteral("ApplicationName"), QStringLiteral("HubSpot CRM")},
-        {QStringLiteral("Enabled"), true},
-        {QStringLiteral("AutoUpdateFlags"), QStringLiteral("hour")},
-        {QStringLiteral("NumberSettings"), numberSettings},
-        {QStringLiteral("DatasourceType"), QStringLiteral("hubspot simple")},
-        {QStringLiteral("DatasourceFields"), demoFields},
-        {QStringLiteral("DatasourceSettings"), QJsonObject{{QStringLiteral("Source"), QStringLiteral("Cloud")}}},
-        {QStringLiteral("CloudSync"), true},
-        {QStringLiteral("LastUpdateStarted"), synchronised},
-        {QStringLiteral("LastUpdateFinished"), synchronised},
-        {QStringLiteral("SynchronizedTimeStamp"), synchronised},
-        {QStringLiteral("NextUpdate"), nextHour},
-        {QStringLiteral("RecordCount"), 8431},
-        {QStringLiteral("CreatorComputerName"), QStringLiteral("RECEPTION-PC")},
-        {QStringLiteral("CreatorWindowsUserName"), QStringLiteral("anna")}};
+    const QJsonObject workbook =
+        synchronised({{QStringLiteral("ReplicatorId"), QStringLiteral("{3C9E61B2-7A45-4D1F-8E36-B0F2A9C4D518}")},
+                      {QStringLiteral("ApplicationName"), QStringLiteral("Customer workbook")},
+                      {QStringLiteral("Enabled"), true},
+                      {QStringLiteral("AutoUpdateFlags"), QStringLiteral("day")},
+                      {QStringLiteral("NumberSettings"), numberSettings},
+                      {QStringLiteral("DatasourceType"), QStringLiteral("excel")},
+                      {QStringLiteral("DatasourceFields"), demoFields},
+                      {QStringLiteral("DatasourceSettings"),
+                       QJsonObject{{QStringLiteral("File"), QStringLiteral("/srv/shared/customers.xlsx")},
+                                   {QStringLiteral("Sheet"), QStringLiteral("Contacts$")}}},
+                      {QStringLiteral("CreatorComputerName"), aThisComputer},
+                      {QStringLiteral("CreatorWindowsUserName"), aThisUser}},
+                     1250, cNextDay);
+    const QJsonObject crm = synchronised(
+        {{QStringLiteral("ReplicatorId"), QStringLiteral("{D41A07C8-95E3-4B62-A1F9-6E8C2B3D7049}")},
+         {QStringLiteral("ApplicationName"), QStringLiteral("HubSpot CRM")},
+         {QStringLiteral("Enabled"), true},
+         {QStringLiteral("AutoUpdateFlags"), QStringLiteral("hour")},
+         {QStringLiteral("NumberSettings"), numberSettings},
+         {QStringLiteral("DatasourceType"), QStringLiteral("hubspot simple")},
+         {QStringLiteral("DatasourceFields"), demoFields},
+         {QStringLiteral("DatasourceSettings"), QJsonObject{{QStringLiteral("Source"), QStringLiteral("Cloud")}}},
+         {QStringLiteral("CloudSync"), true},
+         {QStringLiteral("CreatorComputerName"), QStringLiteral("RECEPTION-PC")},
+         {QStringLiteral("CreatorWindowsUserName"), QStringLiteral("anna")}},
+        8431, cNextHour);
     const QJsonObject odbc{{QStringLiteral("ReplicatorId"), QStringLiteral("{7B2F94D0-1C68-4A3E-9D57-F3E0A6B81C25}")},
                            {QStringLiteral("ApplicationName"), QStringLiteral("old ERP import")},
                            {QStringLiteral("Enabled"), false},
@@ -752,28 +750,24 @@ std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QSt
                            {QStringLiteral("CreatorComputerName"), aThisComputer},
                            {QStringLiteral("CreatorWindowsUserName"), aThisUser}};
     // A credential form: opened again, its typed values and chosen region stand restored.
-    const QJsonObject credentials{
-        {QStringLiteral("ReplicatorId"), QStringLiteral("{5E8B2C41-D3F7-4A90-B6E1-29C7F04A8D63}")},
-        {QStringLiteral("ApplicationName"), QStringLiteral("Sales CRM")},
-        {QStringLiteral("Enabled"), true},
-        {QStringLiteral("AutoUpdateFlags"), QStringLiteral("day")},
-        {QStringLiteral("NumberSettings"), numberSettings},
-        {QStringLiteral("DatasourceType"), QStringLiteral("Act")},
-        {QStringLiteral("DatasourceFields"), demoFields},
-        {QStringLiteral("DatasourceSettings"),
-         QJsonObject{{QStringLiteral("Username"), QStringLiteral("sales")},
-                     {QStringLiteral("Password"), QStringLiteral("demo-password")},
-                     {QStringLiteral("Database"), QStringLiteral("Contacts")},
-                     {QStringLiteral("Region"), QStringLiteral("eu")},
-                     {QStringLiteral("CustomSite"), QString()}}},
-        {QStringLiteral("CloudSync"), true},
-        {QStringLiteral("LastUpdateStarted"), synchronised},
-        {QStringLiteral("LastUpdateFinished"), synchronised},
-        {QStringLiteral("SynchronizedTimeStamp"), synchronised},
-        {QStringLiteral("NextUpdate"), nextDay},
-        {QStringLiteral("RecordCount"), 312},
-        {QStringLiteral("CreatorComputerName"), aThisComputer},
-        {QStringLiteral("CreatorWindowsUserName"), aThisUser}};
+    const QJsonObject credentials =
+        synchronised({{QStringLiteral("ReplicatorId"), QStringLiteral("{5E8B2C41-D3F7-4A90-B6E1-29C7F04A8D63}")},
+                      {QStringLiteral("ApplicationName"), QStringLiteral("Sales CRM")},
+                      {QStringLiteral("Enabled"), true},
+                      {QStringLiteral("AutoUpdateFlags"), QStringLiteral("day")},
+                      {QStringLiteral("NumberSettings"), numberSettings},
+                      {QStringLiteral("DatasourceType"), QStringLiteral("Act")},
+                      {QStringLiteral("DatasourceFields"), demoFields},
+                      {QStringLiteral("DatasourceSettings"),
+                       QJsonObject{{QStringLiteral("Username"), QStringLiteral("sales")},
+                                   {QStringLiteral("Password"), QStringLiteral("demo-password")},
+                                   {QStringLiteral("Database"), QStringLiteral("Contacts")},
+                                   {QStringLiteral("Region"), QStringLiteral("eu")},
+                                   {QStringLiteral("CustomSite"), QString()}}},
+                      {QStringLiteral("CloudSync"), true},
+                      {QStringLiteral("CreatorComputerName"), aThisComputer},
+                      {QStringLiteral("CreatorWindowsUserName"), aThisUser}},
+                     312, cNextDay);
     const QJsonObject scripts{
         {QStringLiteral("ReplicatorId"), QStringLiteral("DefaultScripts")},
         {QStringLiteral("ApplicationName"), QStringLiteral("Scripts")},
