@@ -168,7 +168,7 @@ TCurlHttpsClient::TResult TCurlHttpsClient::Perform(const QString& aUrl, const Q
     }
 
     if (Curl()->MultiAddHandle(multi, curl) != CURLM_OK)
-        return Failure(QStringLiteral("The HTTPS client could not be created"));
+        return Failure(notCreated);
     {
         const std::lock_guard<std::mutex> lock(mRunningLock);
         mRunningMulti = multi;
