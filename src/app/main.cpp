@@ -1,3 +1,4 @@
+#include "Unit_FormSupport.h"
 #include "Unit_InstanceWindow.h"
 #include "Unit_MorventLoginForm.h"
 #include "Unit_QuorvaneApplication.h"
@@ -31,6 +32,8 @@ int main(int argc, char* argv[]) {
     }
 
     TQuorvaneApplication application(argc, argv);
+    // Ends before the application object does.
+    const std::jthread fontList = ReadFontListInBackground();
     // The main window is never shown, so the tool ends only when one of its windows asks for it.
     QApplication::setQuitOnLastWindowClosed(false);
     // Being told to end is closing the application: the same orderly way out as closing its window.

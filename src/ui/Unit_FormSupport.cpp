@@ -4,6 +4,7 @@
 #include "Unit_DialogService.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHash>
 #include <QMouseEvent>
@@ -45,6 +46,10 @@ QFont PixelFont(const QString& aFamily, int aPixelSize, bool aBold) {
     font.setPixelSize(aPixelSize);
     font.setBold(aBold);
     return font;
+}
+
+std::jthread ReadFontListInBackground() {
+    return std::jthread([] { QFontDatabase::families(); });
 }
 
 void CenterOnScreen(QWidget& aWidget) {

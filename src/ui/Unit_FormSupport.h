@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <thread>
 
 class QPushButton;
 class QWidget;
@@ -30,6 +31,11 @@ QString TranslateText(const TStringToStringEvent& aEvent, QObject* aSender, cons
 
 // aFamily at aPixelSize pixels, as the forms are designed.
 QFont PixelFont(const QString& aFamily, int aPixelSize, bool aBold = false);
+
+// Reads the machine's font list on a thread of its own, to be started once the application object exists: the
+// first window needs the list for its first text, and reading it takes longer than the rest of building the window.
+// The thread ends by itself; the returned object waits for it when destroyed.
+std::jthread ReadFontListInBackground();
 
 // Places the top-level aWidget in the middle of its screen.
 void CenterOnScreen(QWidget& aWidget);

@@ -78,6 +78,24 @@ QPixmap DrawBackground(const TBrandBackground& aBrand) {
     });
 }
 
+// A brand's background image, drawn when first painted rather than when made: the window appears without waiting
+// for it, as drawing the first large picture of a run also starts the painter's worker threads.
+class TBrandBackgroundImage final : public QLabel {
+public:
+    TBrandBackgroundImage(QWidget* aParent, const TBrandBackground& aBrand) : QLabel(aParent), mBrand(aBrand) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (mImage.isNull())
+            mImage = DrawBackground(mBrand);
+        QPainter(this).drawPixmap(0, 0, mImage);
+    }
+
+private:
+    const TBrandBackground& mBrand;
+    QPixmap mImage;
+};
+
 QPixmap DrawEditFrame() {
     return DrawnImage(338, 44, [](QPainter& aPainter) {
         aPainter.setPen(QPen(QColor(0xB8, 0xB8, 0xB8), 1));
@@ -175,10 +193,10 @@ TQuorvaneConfiguration2014LoginForm::TQuorvaneConfiguration2014LoginForm(QWidget
 
     const size_t brand = BrandBackgroundIndex(BrandProduct);
     for (size_t i = 0; i < cBrandBackgrounds.size(); ++i) {
-        // Only the chosen brand's image is drawn; the others stay empty and hidden.
-        QLabel* background = MakeImage(this, QStringLiteral("Image_Background") + cBrandBackgrounds[i].Name.toString(),
-                                       i == brand ? DrawBackground(cBrandBackgrounds[i]) : QPixmap(),
-                                       QRect(0, 0, cClientWidth, cClientHeight));
+        // Only the chosen brand's image is ever painted, so drawn; the others stay empty and hidden.
+        auto* background = new TBrandBackgroundImage(this, cBrandBackgrounds[i]);
+        background->setObjectName(QStringLiteral("Image_Background") + cBrandBackgrounds[i].Name.toString());
+        background->setGeometry(0, 0, cClientWidth, cClientHeight);
         background->setVisible(i == brand);
     }
 
@@ -367,4 +385,3 @@ void TQuorvaneConfiguration2014LoginForm::PasswordEyePanelPaint(QObject*, QPixma
     // The same eye in every state.
     QPainter(&aBitmap).drawPixmap(0, 0, DrawPasswordEye());
 }
-

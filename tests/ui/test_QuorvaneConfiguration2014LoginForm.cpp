@@ -352,6 +352,20 @@ TEST_F(LoginFormTest, TheBrandChoosesTheOneVisibleBackground) {
     BrandProduct = savedProduct;
 }
 
+// The background is drawn only when the window is first painted; the painted window must show it.
+TEST_F(LoginFormTest, ThePaintedWindowShowsItsBrandsBackground) {
+    const QString savedProduct = BrandProduct;
+    BrandProduct = QStringLiteral("Zintro");
+    TQuorvaneConfiguration2014LoginForm form;
+    BrandProduct = savedProduct;
+    const QImage window = form.grab().toImage();
+    // The brand's accent line along the bottom, its gradient's dark teal end above it: not the grey window colour.
+    EXPECT_EQ(window.pixelColor(5, window.height() - 2), QColor(0x83, 0xD6, 0xDE));
+    const QColor lowerLeft = window.pixelColor(5, window.height() - 10);
+    EXPECT_LT(lowerLeft.lightness(), 60);
+    EXPECT_GT(lowerLeft.green(), lowerLeft.red() + 20);
+}
+
 TEST_F(LoginFormTest, TheWindowIsDraggedByItsSurfaceButNotByTheCloseSquare) {
     mForm->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(mForm.get()));
