@@ -1,5 +1,6 @@
 // Start-up: the time from starting a program to its first mapped window, the tool (fresh user folders, no stored
-// credentials, so the sign-in form) against an empty Qt Widgets program, each started 10 times, alternating.
+// credentials, so the sign-in form) against an empty Qt Widgets program, each started 10 times, alternating. A small
+// Qt form with an edit field, a ticked check box and a button is started alongside and printed as a second yardstick.
 // Needs an X display (the test command runs the benchmarks under Xvfb).
 #include <QDir>
 #include <QTemporaryDir>
@@ -86,6 +87,7 @@ int main() {
 
     std::vector<double> tool;
     std::vector<double> empty;
+    std::vector<double> smallForm;
     for (int run = 0; run < cRuns; ++run) {
         // Every start of the tool is a first start: new user folders, nothing remembered.
         QTemporaryDir home;
@@ -98,13 +100,15 @@ int main() {
             "XDG_RUNTIME_DIR=" + base + "/runtime", "XDG_CACHE_HOME=" + base + "/cache"};
         const double emptyTime = TimeToFirstWindow(connection, QRV_EMPTY_PROGRAM_PATH, toolEnvironment);
         const double toolTime = TimeToFirstWindow(connection, QRV_TOOL_PATH, toolEnvironment);
+        const double smallFormTime = TimeToFirstWindow(connection, QRV_SMALL_FORM_PATH, toolEnvironment);
         // A start that showed nothing in time (a busy machine, a first font cache) is left out of the figures.
-        if (emptyTime < 0 || toolTime < 0) {
+        if (emptyTime < 0 || toolTime < 0 || smallFormTime < 0) {
             std::printf("bench_StartUp: run %d left out, a program showed no window within 20 s\n", run + 1);
             continue;
         }
         empty.push_back(emptyTime);
         tool.push_back(toolTime);
+        smallForm.push_back(smallFormTime);
     }
     xcb_disconnect(connection);
     if (tool.size() < cRuns / 2) {
@@ -113,8 +117,12 @@ int main() {
     }
     const double toolMedian = Median(tool);
     const double emptyMedian = Median(empty);
+    const double smallFormMedian = Median(smallForm);
     std::printf("bench_StartUp: first window after %.1f ms (tool) against %.1f ms (empty Qt Widgets program), "
                 "medians of %d; ratio %.2f (aim: at most 1.3)\n",
                 toolMedian, emptyMedian, static_cast<int>(tool.size()), toolMedian / emptyMedian);
+    std::printf("bench_StartUp: a small Qt form (edit field, ticked check box, button) after %.1f ms, %.2f times the "
+                "empty program; the tool takes %.2f times the small form\n",
+                smallFormMedian, smallFormMedian / emptyMedian, toolMedian / smallFormMedian);
     return 0;
 }
