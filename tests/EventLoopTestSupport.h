@@ -1,15 +1,17 @@
 #pragma once
 
 #include "StandInTestInstallation.h"
+#include "TestTime.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
 
-// Runs the calling thread's message loop until aDone or aTimeoutMs has passed; false at the time-out.
+// Runs the calling thread's message loop until aDone or aTimeoutMs (scaled to the machine) has passed; false at the
+// time-out.
 template <typename TDone> bool ProcessEventsUntil(TDone aDone, int aTimeoutMs) {
-    const QDeadlineTimer deadline(aTimeoutMs);
+    const QDeadlineTimer deadline(TestMs(aTimeoutMs));
     while (!aDone()) {
         if (deadline.hasExpired())
             return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestTime.h"
 #include "Unit_X11Connection.h"
 
 #include <QByteArray>
@@ -124,7 +125,7 @@ public:
         QElapsedTimer timer;
         timer.start();
         while (Entries(aKind).size() < aCount) {
-            if (timer.elapsed() > aTimeout)
+            if (timer.elapsed() > TestMs(aTimeout))
                 return false;
             QThread::msleep(10);
         }

@@ -1,6 +1,7 @@
 #include "TestCloud.h"
 
 #include "DemoDatasource.h"
+#include "../TestTime.h"
 #include "Unit_InstallationSettings.h"
 
 #include <QCryptographicHash>
@@ -684,7 +685,7 @@ std::vector<QByteArray> TTestCloud::BulkLogBatches() const {
 
 bool TTestCloud::WaitForRequests(std::size_t aCount, int aTimeoutMs) const {
     std::unique_lock<std::mutex> lock(mState->Lock);
-    return mState->Changed.wait_for(lock, std::chrono::milliseconds(aTimeoutMs),
+    return mState->Changed.wait_for(lock, std::chrono::milliseconds(TestMs(aTimeoutMs)),
                                     [&] { return mState->Received.size() >= aCount; });
 }
 

@@ -1,5 +1,6 @@
 #include "TestOAuth.h"
 
+#include "../TestTime.h"
 #include "TestInstallation.h"
 #include "Unit_CurlHttpsClient.h"
 
@@ -435,7 +436,7 @@ std::vector<TTestCloudRequest> TTestOAuth::Requests(const QString& aPath) const 
 
 bool TTestOAuth::WaitForRequests(const QString& aPath, std::size_t aCount, int aTimeoutMs) const {
     std::unique_lock<std::mutex> lock(mState->Lock);
-    return mState->Changed.wait_for(lock, std::chrono::milliseconds(aTimeoutMs), [&] {
+    return mState->Changed.wait_for(lock, std::chrono::milliseconds(TestMs(aTimeoutMs)), [&] {
         std::size_t count = 0;
         for (const TTestCloudRequest& request : mState->Received)
             count += aPath.isEmpty() || request.Path == aPath ? 1 : 0;

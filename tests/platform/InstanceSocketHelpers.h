@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestTime.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -39,7 +41,7 @@ inline bool IsSocketBound(const QString& aPath) {
 
 // Keeps the event loop turning while waiting, so that notifiers of this process fire.
 template <class TPredicate> bool WaitFor(TPredicate aPredicate, int aTimeoutMs = 10000) {
-    const QDeadlineTimer deadline(aTimeoutMs);
+    const QDeadlineTimer deadline(TestMs(aTimeoutMs));
     while (!aPredicate() && !deadline.hasExpired()) {
         QCoreApplication::processEvents();
         QThread::msleep(5);
