@@ -13,8 +13,9 @@
 // Date-times are reals counting days since 1899-12-30 with the time of day as fraction; 0 means not set.
 
 // ---- Enumerations ----------------------------------------------------------------------------------------
+// Each has int as its underlying type: values read from outside may lie beyond the named ones and must stay valid.
 
-enum TQuorvane2014CommunicationReplicatorScriptTypeEnum {
+enum TQuorvane2014CommunicationReplicatorScriptTypeEnum : int {
     eQuorvane2014CommunicationReplicatorScriptTypeServerCSD,
     eQuorvane2014CommunicationReplicatorScriptTypeCSD,
     eQuorvane2014CommunicationReplicatorScriptTypeFindApplication,
@@ -23,7 +24,7 @@ enum TQuorvane2014CommunicationReplicatorScriptTypeEnum {
     eQuorvane2014CommunicationReplicatorScriptTypeNone
 };
 
-enum TQuorvane2014CommunicationDatasourceFieldTypeEnum {
+enum TQuorvane2014CommunicationDatasourceFieldTypeEnum : int {
     eQuorvane2014CommunicationDatasourceFieldTypePhoneNumber,
     eQuorvane2014CommunicationDatasourceFieldTypeName,
     eQuorvane2014CommunicationDatasourceFieldTypeEmail,
@@ -36,13 +37,13 @@ enum TQuorvane2014CommunicationDatasourceFieldTypeEnum {
     eQuorvane2014CommunicationDatasourceFieldTypeCustomField
 };
 
-enum TQuorvane2014CommunicationCSDParamValueTypeEnum {
+enum TQuorvane2014CommunicationCSDParamValueTypeEnum : int {
     eQuorvane2014CommunicationCSDParamValueTypeBoolean,
     eQuorvane2014CommunicationCSDParamValueTypeInteger,
     eQuorvane2014CommunicationCSDParamValueTypeString
 };
 
-enum TQuorvane2014CommunicationCSDParamPresentationTypeEnum {
+enum TQuorvane2014CommunicationCSDParamPresentationTypeEnum : int {
     eQuorvane2014CommunicationCSDParamPresentationTypeCheckbox,
     eQuorvane2014CommunicationCSDParamPresentationTypeEdit,
     eQuorvane2014CommunicationCSDParamPresentationTypeEditPassword,
@@ -51,14 +52,14 @@ enum TQuorvane2014CommunicationCSDParamPresentationTypeEnum {
     eQuorvane2014CommunicationCSDParamPresentationTypeHidden
 };
 
-enum TQuorvane2014CommunicationApplicationEnum {
+enum TQuorvane2014CommunicationApplicationEnum : int {
     eQuorvane2014CommunicationApplicationClient,
     eQuorvane2014CommunicationApplicationQuorvaneConfigurationTool,
     eQuorvane2014CommunicationApplicationCRMConnector,
     eQuorvane2014CommunicationApplicationUnknown
 };
 
-enum TQuorvane2014CommunicationCommandReplicatorInfoUpdateEnum {
+enum TQuorvane2014CommunicationCommandReplicatorInfoUpdateEnum : int {
     eQuorvane2014CommunicationCommandReplicatorInfoUpdateAll,
     eQuorvane2014CommunicationCommandReplicatorInfoUpdateApplicationName,
     eQuorvane2014CommunicationCommandReplicatorInfoUpdateClientNotification,
@@ -70,7 +71,7 @@ enum TQuorvane2014CommunicationCommandReplicatorInfoUpdateEnum {
     eQuorvane2014CommunicationCommandReplicatorInfoUpdateReplicatorName
 };
 
-enum TQuorvane2014CommunicationLogTypeEnum {
+enum TQuorvane2014CommunicationLogTypeEnum : int {
     eQuorvane2014CommunicationLogTypeOlvan,
     eQuorvane2014CommunicationLogTypeVimo,
     eQuorvane2014CommunicationLogTypeSelvor,

@@ -18,7 +18,7 @@ class QObject;
 
 // ---- Wizard steps ----------------------------------------------------------------------------------------
 
-enum TQuorvane2014ConfigurationStepEnum {
+enum TQuorvane2014ConfigurationStepEnum : int {
     eQuorvane2014ConfigurationStepApplication,
     eQuorvane2014ConfigurationStepApplicationDatasource,
     eQuorvane2014ConfigurationStepClientNotification,
@@ -92,7 +92,7 @@ struct TScriptAvailabilityRecord {
 };
 
 // State of the connection to the cloud configuration service.
-enum TSelvorStateEnum { eSelvorStateOK, eSelvorStateNotOk, eSelvorStateNeverOk };
+enum TSelvorStateEnum : int { eSelvorStateOK, eSelvorStateNotOk, eSelvorStateNeverOk };
 
 // The call fields a client notification offers, stored untranslated: "Caller number" ... "Application name". The
 // notification keeps this order and the spelling "Callrecording id", unlike the communication model's list.

@@ -289,7 +289,8 @@ TEST_F(CredentialPagesTest, EveryPageIsItsOwnClassAndServesItsKinds) {
             SCOPED_TRACE(kind.toStdString());
             Make(kind);
             const QString className = QStringLiteral("TWizardStepDataSourceSettings") + c.Page + "Frame";
-            EXPECT_EQ(QString::fromLatin1(typeid(*mPage).name()), QString::number(className.size()) + className);
+            const auto& page = *mPage;
+            EXPECT_EQ(QString::fromLatin1(typeid(page).name()), QString::number(className.size()) + className);
             EXPECT_EQ(mPage->DatasourceIdentifier(), kind);
         }
     }

@@ -223,7 +223,7 @@ protected:
         system.ProgramFolder = mProgramFolder.path();
         auto form = std::make_unique<TForm>(system);
         form->SetOnTranslate(Translation());
-        form->SetOnGetCurrentLanguageId([this](QObject*) { return GetParam().Id; });
+        form->SetOnGetCurrentLanguageId([](QObject*) { return GetParam().Id; });
         form->SetOnGetReplicatorCount([this](QObject*) { return static_cast<int>(mRecords.size()); });
         form->SetOnGetReplicatorId([this](QObject*, int aIndex) { return mRecords.at(aIndex).ReplicatorId; });
         form->SetOnGetReplicatorInfoRecord([this](QObject*, const QString& aId) {

@@ -17,7 +17,6 @@ constexpr auto cOptions = eQuorvane2014ConfigurationStepDatasourceOptions;
 constexpr auto cSettings = eQuorvane2014ConfigurationStepDatasourceSettings;
 constexpr auto cType = eQuorvane2014ConfigurationStepDatasourceType;
 constexpr auto cSummary = eQuorvane2014ConfigurationStepFinish;
-constexpr auto cScripts = eQuorvane2014ConfigurationStepScripts;
 
 TEST_F(WizardFormTest, CustomRunBuildsTheRecordPageByPage) {
     Start();

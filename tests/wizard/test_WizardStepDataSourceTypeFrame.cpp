@@ -37,7 +37,7 @@ protected:
         mPage->SetOnGetDatasourceTypeCount([this](QObject*) { return static_cast<int>(mKinds.size()); });
         mPage->SetOnGetDatasourceTypeIdentifier([this](QObject*, int aIndex) { return mKinds.at(aIndex).Identifier; });
         mPage->SetOnGetDatasourceTypeHeader([kind](QObject*, const QString& aId) { return kind(aId).Header; });
-        mPage->SetOnGetDatasourceTypeSubheader([kind](QObject*, const QString& aId) { return "Use " + aId; });
+        mPage->SetOnGetDatasourceTypeSubheader([](QObject*, const QString& aId) { return "Use " + aId; });
         mPage->SetOnGetDatasourceTypeBaseMethod([kind](QObject*, const QString& aId) { return kind(aId).Base; });
         mPage->SetOnGetDatasourceTypeHiddenMethod([kind](QObject*, const QString& aId) { return kind(aId).Hidden; });
         mPage->SetOnStateChanged([this](QObject*) { mStates.push_back(mPage->ReadyToProceed()); });
