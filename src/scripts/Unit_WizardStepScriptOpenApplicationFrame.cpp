@@ -13,7 +13,6 @@ const QString cDefaultProgram = QStringLiteral("c:\\windows\\system32\\notepad.e
 
 constexpr int cEditLeft = 167;
 constexpr int cEditWidth = 571;
-constexpr int cBrowseWidth = 75;
 
 } // namespace
 
@@ -22,9 +21,11 @@ TWizardStepScriptOpenApplicationFrame::TWizardStepScriptOpenApplicationFrame(
     const QString& aScriptsFolder)
     : TWizardStepScriptFieldListsFrame(aOwner, aDatasourceFields, aScriptsFolder),
       mButtonLinkBrowse(new QPushButton(this)), mLabelArguments(new QLabel(this)), mEditArguments(new QLineEdit(this)) {
-    mEditLink->resize(cEditWidth - cBrowseWidth - 6, 21);
+    mEditLink->resize(cEditWidth, 21);
     mButtonLinkBrowse->setObjectName(QStringLiteral("Button_LinkBrowse"));
-    mButtonLinkBrowse->resize(cBrowseWidth, 23);
+    mButtonLinkBrowse->resize(0, 23);
+    mEditLink->move(cEditLeft, 0);
+    PlaceBrowseButton(mEditLink, mButtonLinkBrowse, cEditLeft + cEditWidth);
     connect(mButtonLinkBrowse, &QPushButton::clicked, this, [this] { BrowseForProgram(mEditLink); });
     mLabelArguments->setObjectName(QStringLiteral("Label_Arguments"));
     mLabelArguments->setTextFormat(Qt::PlainText);
@@ -39,6 +40,7 @@ void TWizardStepScriptOpenApplicationFrame::ApplyStaticLanguage() {
     mLabelLink->setText(FireTranslateEvent(QStringLiteral("Program")));
     mLabelLink->adjustSize();
     mButtonLinkBrowse->setText(FireTranslateEvent(QStringLiteral("Browse")));
+    PlaceBrowseButton(mEditLink, mButtonLinkBrowse, cEditLeft + cEditWidth);
     mLabelArguments->setText(FireTranslateEvent(QStringLiteral("Arguments")));
     mLabelArguments->adjustSize();
     SetListTexts(FireTranslateEvent(QStringLiteral("Click on a recognition field to add it to the arguments")),
@@ -75,7 +77,8 @@ void TWizardStepScriptOpenApplicationFrame::SetScriptRecord(
     PlaceName(top);
     mLabelLink->move(12, top + 33);
     mEditLink->move(cEditLeft, top + 30);
-    mButtonLinkBrowse->move(cEditLeft + cEditWidth - cBrowseWidth, top + 29);
+    mButtonLinkBrowse->move(mButtonLinkBrowse->x(), top + 29);
+    PlaceBrowseButton(mEditLink, mButtonLinkBrowse, cEditLeft + cEditWidth);
     mLabelArguments->move(12, top + 66);
     mEditArguments->move(cEditLeft, top + 63);
     PlaceLists(top + 110, !mBaseLink.isEmpty() || !mBaseArguments.isEmpty());

@@ -152,9 +152,13 @@ TEST_F(OpenPagesTest, ANewWebPageIsAnEmptySearchThatTakesMarkersAtTheCaret) {
     EXPECT_TRUE(address->text().startsWith("https://") && address->text().endsWith("/search?q="));
     EXPECT_TRUE(address->hasFocus());
     EXPECT_FALSE(address->hasSelectedText());
-    EXPECT_EQ(Control<QCheckBox>(page.get(), "CheckBox_AutoExecute")->text(),
+    // Too long for one line on the page: the box wraps its text and stays within the page.
+    auto* autoExecute = Control<QCheckBox>(page.get(), "CheckBox_AutoExecute");
+    EXPECT_EQ(autoExecute->text().replace(u'\n', u' '),
               "~Automatically execute this action when the phone number has a single match in this CRM (~may "
               "require a client update)");
+    EXPECT_LE(autoExecute->geometry().right(), page->width());
+    EXPECT_LT(autoExecute->geometry().bottom(), Control<QPushButton>(page.get(), "Button_Disable")->y());
     address->end(false);
     ClickItem(Control<QListWidget>(page.get(), "ListBox_RecognitionFields"), "Name");
     EXPECT_TRUE(address->text().endsWith("q=$(Name)"));
