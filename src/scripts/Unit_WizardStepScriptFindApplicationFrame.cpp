@@ -101,7 +101,7 @@ bool TWizardStepScriptFindApplicationFrame::ReadyToProceed() const {
     const bool caption =
         mCheckBoxApplicationCaption->isChecked() && !mEditApplicationCaption->text().trimmed().isEmpty();
     const bool path = mCheckBoxApplicationExePath->isChecked() && !mEditApplicationExePath->text().trimmed().isEmpty();
-    return !mEditScriptName->text().isEmpty() && (caption || path);
+    return TWizardStepScriptSettingsFrame::ReadyToProceed() && (caption || path);
 }
 
 void TWizardStepScriptFindApplicationFrame::UpdateSearchControls() {

@@ -90,6 +90,10 @@ void TWizardStepScriptSettingsFrame::ApplyStaticLanguage() {
     ShowEnabledState();
 }
 
+bool TWizardStepScriptSettingsFrame::ReadyToProceed() const {
+    return !mEditScriptName->text().trimmed().isEmpty();
+}
+
 QString TWizardStepScriptSettingsFrame::LinkedAutoExecuteText() {
     return FireTranslateEvent(QStringLiteral("Automatically execute this action when there is a single match")) +
            QStringLiteral(" (") + FireTranslateEvent(QStringLiteral("may require a client update")) +

@@ -40,6 +40,8 @@ public:
 
     void ApplyStaticLanguage() override;
     void AdjustLayout() override;
+    // A script needs a name that is not blank.
+    bool ReadyToProceed() const override;
 
 protected:
     // The record's name, its automatic execution and its enabled state on the controls.
