@@ -1,5 +1,7 @@
 #include "Unit_WizardStepScriptOpenApplicationFrame.h"
 
+#include "Unit_DesktopApplications.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 #include <QLabel>
@@ -8,8 +10,10 @@
 
 namespace {
 
-// The program a new script starts: the client that runs scripts is a Windows program.
-const QString cDefaultProgram = QStringLiteral("c:\\windows\\system32\\notepad.exe");
+// The program a script without one starts: the desktop's text editor, as the same script starts Notepad on Windows.
+QString DefaultProgram() {
+    return DefaultApplicationProgram(QStringLiteral("text/plain"));
+}
 
 constexpr int cEditLeft = 167;
 constexpr int cEditWidth = 571;
@@ -59,7 +63,8 @@ void TWizardStepScriptOpenApplicationFrame::SetScriptRecord(
     const TQuorvane2014CommunicationReplicatorScriptRecord& aScriptRecord) {
     mScriptRecord = CopyScriptRecord(aScriptRecord);
     ShowCommonFields();
-    mEditLink->setText(mScriptRecord.ApplicationExePath.isEmpty() ? cDefaultProgram : mScriptRecord.ApplicationExePath);
+    mEditLink->setText(mScriptRecord.ApplicationExePath.isEmpty() ? DefaultProgram()
+                                                                  : mScriptRecord.ApplicationExePath);
     mEditArguments->setText(mScriptRecord.ApplicationArguments);
 
     // The file's own texts, markers and hints as they stand, for the restore link.
@@ -85,6 +90,6 @@ void TWizardStepScriptOpenApplicationFrame::SetScriptRecord(
 }
 
 void TWizardStepScriptOpenApplicationFrame::RestoreDefaults() {
-    mEditLink->setText(mBaseLink);
+    mEditLink->setText(mBaseLink.isEmpty() ? DefaultProgram() : mBaseLink);
     mEditArguments->setText(mBaseArguments);
 }
