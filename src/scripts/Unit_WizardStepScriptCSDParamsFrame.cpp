@@ -99,10 +99,6 @@ void TWizardStepScriptCSDParamsFrame::AdjustLayout() {
                             std::max(0, height() - mPanelArguments->y() - cPanelBottomMargin));
 }
 
-bool TWizardStepScriptCSDParamsFrame::ReadyToProceed() const {
-    return !mEditScriptName->text().isEmpty();
-}
-
 // ---- Script ------------------------------------------------------------------------------------------------
 
 void TWizardStepScriptCSDParamsFrame::SetScriptRecord(

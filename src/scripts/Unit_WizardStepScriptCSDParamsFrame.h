@@ -25,7 +25,6 @@ public:
     // ---- Overrides, in slot order ----
     void ApplyStaticLanguage() override;
     void AdjustLayout() override;
-    bool ReadyToProceed() const override;
     TQuorvane2014ConfigurationStepEnum StepType() const override {
         return eQuorvane2014ConfigurationStepScriptCSDParams;
     }

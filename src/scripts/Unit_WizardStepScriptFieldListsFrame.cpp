@@ -2,10 +2,13 @@
 
 #include "Unit_KeyPressPanel.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -13,6 +16,7 @@ constexpr int cRecognitionLeft = 20;
 constexpr int cCallFieldsLeft = 388;
 constexpr int cListWidth = 350;
 constexpr int cListHeight = 150;
+constexpr int cMinListHeight = 60;
 // The application-name call field is offered only to a recognition's script.
 constexpr int cApplicationNameCallField = 9;
 
@@ -37,10 +41,13 @@ TWizardStepScriptFieldListsFrame::TWizardStepScriptFieldListsFrame(
     mLabelRecognitionFields->setTextFormat(Qt::PlainText);
     mListBoxRecognitionFields->setObjectName(QStringLiteral("ListBox_RecognitionFields"));
     mListBoxRecognitionFields->resize(cListWidth, cListHeight);
+    // The captions above the lists wrap at the lists' width.
+    mLabelRecognitionFields->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     mLabelCallFields->setObjectName(QStringLiteral("Label_CallFields"));
     mLabelCallFields->setTextFormat(Qt::PlainText);
     mListBoxCallFields->setObjectName(QStringLiteral("ListBox_CallFields"));
     mListBoxCallFields->resize(cListWidth, cListHeight);
+    mLabelCallFields->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     connect(mListBoxRecognitionFields, &QListWidget::itemClicked, this, [this](QListWidgetItem* aItem) {
         InsertMarker(QStringLiteral("$(") + aItem->text() + QLatin1Char(')'));
         mListBoxRecognitionFields->clearSelection();
@@ -52,6 +59,11 @@ TWizardStepScriptFieldListsFrame::TWizardStepScriptFieldListsFrame(
         mListBoxCallFields->clearSelection();
     });
     PlaceLists(0, false);
+}
+
+void TWizardStepScriptFieldListsFrame::AdjustLayout() {
+    TWizardStepScriptSettingsFrame::AdjustLayout();
+    LayOutLists();
 }
 
 void TWizardStepScriptFieldListsFrame::Initialize() {
@@ -80,19 +92,32 @@ void TWizardStepScriptFieldListsFrame::Initialize() {
 void TWizardStepScriptFieldListsFrame::SetListTexts(const QString& aRecognitionFields, const QString& aCallFields,
                                                     const QString& aRestore) {
     mLabelRecognitionFields->setText(aRecognitionFields);
-    mLabelRecognitionFields->adjustSize();
     mLabelCallFields->setText(aCallFields);
-    mLabelCallFields->adjustSize();
     SetLinkCaption(mActionResetDefaults, aRestore);
+    LayOutLists();
 }
 
 void TWizardStepScriptFieldListsFrame::PlaceLists(int aTop, bool aRestorable) {
-    mLabelRecognitionFields->move(cRecognitionLeft, aTop);
-    mLabelCallFields->move(mLabelCallFields->x() == cRecognitionLeft ? cRecognitionLeft : cCallFieldsLeft, aTop);
-    mListBoxRecognitionFields->move(cRecognitionLeft, aTop + 19);
-    mListBoxCallFields->move(mLabelCallFields->x(), aTop + 19);
-    mActionResetDefaults->move(20, mListBoxRecognitionFields->geometry().bottom() + 1 + 5);
+    mListsTop = aTop;
     mActionResetDefaults->setVisible(aRestorable);
+    LayOutLists();
+}
+
+void TWizardStepScriptFieldListsFrame::LayOutLists() {
+    // A caption too long for its list wraps and the lists move down below it; the lists then end above the restore
+    // link and the automatic-execution box.
+    FitTextWidth(mLabelRecognitionFields, cListWidth);
+    FitTextWidth(mLabelCallFields, cListWidth);
+    const int captionHeight = std::max(mLabelRecognitionFields->height(), mLabelCallFields->height());
+    mLabelRecognitionFields->setGeometry(cRecognitionLeft, mListsTop, mLabelRecognitionFields->width(), captionHeight);
+    mLabelCallFields->setGeometry(mLabelCallFields->x() == cRecognitionLeft ? cRecognitionLeft : cCallFieldsLeft,
+                                  mListsTop, mLabelCallFields->width(), captionHeight);
+    const int listTop = mListsTop + std::max(19, captionHeight + 2);
+    const int linkRoom = mActionResetDefaults->isHidden() ? 0 : mActionResetDefaults->height() + 5;
+    const int listHeight = std::clamp(mCheckBoxAutoExecute->y() - 6 - linkRoom - listTop, cMinListHeight, cListHeight);
+    mListBoxRecognitionFields->setGeometry(cRecognitionLeft, listTop, cListWidth, listHeight);
+    mListBoxCallFields->setGeometry(mLabelCallFields->x(), listTop, cListWidth, listHeight);
+    mActionResetDefaults->move(20, mListBoxRecognitionFields->geometry().bottom() + 1 + 5);
 }
 
 // ---- Markers -----------------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@ public:
         const QString& aScriptsFolder);
 
     // ---- Overrides, in slot order ----
+    void AdjustLayout() override;
     void Initialize() override;
 
 protected:
@@ -37,6 +38,7 @@ protected:
     TKeyPressPanel* mActionResetDefaults;
 
 private:
+    void LayOutLists();
     void InsertMarker(const QString& aMarker);
 
     QLabel* mLabelRecognitionFields;
@@ -44,6 +46,7 @@ private:
     QLabel* mLabelCallFields;
     QListWidget* mListBoxCallFields;
     QLineEdit* mMarkerEdit = nullptr;
+    int mListsTop = 0;
     // The marker edit's selection when it lost the focus, as a click on a list takes it.
     int mSavedSelectionStart = 0;
     int mSavedSelectionLength = 0;

@@ -18,7 +18,6 @@ namespace {
 constexpr int cBoxLeft = 12;
 constexpr int cEditLeft = 30;
 constexpr int cRight = 738;
-constexpr int cBrowseWidth = 75;
 
 QCheckBox* MakeCheckBox(QWidget* aParent, const QString& aName) {
     auto* checkBox = new QCheckBox(aParent);
@@ -40,8 +39,7 @@ TWizardStepScriptFindApplicationFrame::TWizardStepScriptFindApplicationFrame(
     const QString& aScriptsFolder)
     : TWizardStepScriptSettingsFrame(aOwner, aDatasourceFields, aScriptsFolder),
       mCheckBoxApplicationExePath(MakeCheckBox(this, QStringLiteral("CheckBox_ApplicationExePath"))),
-      mEditApplicationExePath(
-          MakeEdit(this, QStringLiteral("Edit_ApplicationExePath"), cRight - cEditLeft - cBrowseWidth - 6)),
+      mEditApplicationExePath(MakeEdit(this, QStringLiteral("Edit_ApplicationExePath"), cRight - cEditLeft)),
       mButtonApplicationExePathBrowse(new QPushButton(this)),
       mCheckBoxStartWhenNotActive(MakeCheckBox(this, QStringLiteral("CheckBox_StartWhenNotActive"))),
       mLabelStartWhenNotActive(new QLabel(this)),
@@ -51,7 +49,9 @@ TWizardStepScriptFindApplicationFrame::TWizardStepScriptFindApplicationFrame(
       mActionResetDefaults(CreateLinkPanel(this, QString(), clWhite, clHotLight, QPoint(20, 444), 0,
                                            [this](QObject*) { RestoreDefaults(); })) {
     mButtonApplicationExePathBrowse->setObjectName(QStringLiteral("Button_ApplicationExePathBrowse"));
-    mButtonApplicationExePathBrowse->resize(cBrowseWidth, 23);
+    mButtonApplicationExePathBrowse->resize(0, 23);
+    mEditApplicationExePath->move(cEditLeft, 0);
+    PlaceBrowseButton(mEditApplicationExePath, mButtonApplicationExePathBrowse, cRight);
     mLabelStartWhenNotActive->setObjectName(QStringLiteral("Label_StartWhenNotActive"));
     mLabelStartWhenNotActive->setTextFormat(Qt::PlainText);
     mButtonChooseFromAListOfActiveApplications->setObjectName(
@@ -82,6 +82,7 @@ void TWizardStepScriptFindApplicationFrame::ApplyStaticLanguage() {
         QStringLiteral("Search all running applications and match on a part of the application path")));
     mCheckBoxApplicationExePath->adjustSize();
     mButtonApplicationExePathBrowse->setText(FireTranslateEvent(QStringLiteral("Browse")));
+    PlaceBrowseButton(mEditApplicationExePath, mButtonApplicationExePathBrowse, cRight);
     mLabelStartWhenNotActive->setText(
         FireTranslateEvent(QStringLiteral("Start the application if it is not active (full path required)")));
     mLabelStartWhenNotActive->adjustSize();
@@ -100,7 +101,7 @@ bool TWizardStepScriptFindApplicationFrame::ReadyToProceed() const {
     const bool caption =
         mCheckBoxApplicationCaption->isChecked() && !mEditApplicationCaption->text().trimmed().isEmpty();
     const bool path = mCheckBoxApplicationExePath->isChecked() && !mEditApplicationExePath->text().trimmed().isEmpty();
-    return !mEditScriptName->text().isEmpty() && (caption || path);
+    return TWizardStepScriptSettingsFrame::ReadyToProceed() && (caption || path);
 }
 
 void TWizardStepScriptFindApplicationFrame::UpdateSearchControls() {
@@ -148,7 +149,8 @@ void TWizardStepScriptFindApplicationFrame::SetScriptRecord(
     PlaceName(top);
     mCheckBoxApplicationExePath->move(cBoxLeft, top + 40);
     mEditApplicationExePath->move(cEditLeft, top + 63);
-    mButtonApplicationExePathBrowse->move(cRight - cBrowseWidth, top + 62);
+    mButtonApplicationExePathBrowse->move(mButtonApplicationExePathBrowse->x(), top + 62);
+    PlaceBrowseButton(mEditApplicationExePath, mButtonApplicationExePathBrowse, cRight);
     mCheckBoxStartWhenNotActive->move(cEditLeft, top + 87);
     mLabelStartWhenNotActive->move(cEditLeft + 18, top + 88);
     mCheckBoxApplicationCaption->move(cBoxLeft, top + 126);

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <algorithm>
 
@@ -19,6 +21,26 @@ namespace {
 constexpr int cDesignHeight = 498;
 constexpr int cNameEditLeft = 167;
 constexpr int cNameEditWidth = 571;
+constexpr int cBrowseWidth = 75;
+constexpr int cAutoExecuteLeft = 20;
+constexpr int cRightMargin = 12;
+
+// aText broken at blanks into the lines that aBox shows within aWidth; a single line when it fits.
+QString WrapCheckBoxText(const QCheckBox* aBox, const QString& aText, int aWidth) {
+    QStyleOptionButton option;
+    option.initFrom(aBox);
+    option.rect.setWidth(aWidth);
+    const int room = aBox->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, aBox).width();
+    const QFontMetrics metrics(aBox->font());
+    QStringList lines;
+    for (const QString& word : aText.split(u' ')) {
+        if (!lines.isEmpty() && metrics.horizontalAdvance(lines.back() + u' ' + word) <= room)
+            lines.back() += u' ' + word;
+        else
+            lines << word;
+    }
+    return lines.join(u'\n');
+}
 
 } // namespace
 
@@ -63,11 +85,13 @@ void TWizardStepScriptSettingsFrame::ApplyStaticLanguage() {
     TWizardStepScriptFrame::ApplyStaticLanguage();
     mLabelScriptName->setText(FireTranslateEvent(QStringLiteral("Script name")));
     mLabelScriptName->adjustSize();
-    mCheckBoxAutoExecute->setText(mCallfieldScript
-                                      ? FireTranslateEvent(QStringLiteral("Automatically execute this action"))
-                                      : LinkedAutoExecuteText());
-    mCheckBoxAutoExecute->adjustSize();
+    mAutoExecuteText = mCallfieldScript ? FireTranslateEvent(QStringLiteral("Automatically execute this action"))
+                                        : LinkedAutoExecuteText();
     ShowEnabledState();
+}
+
+bool TWizardStepScriptSettingsFrame::ReadyToProceed() const {
+    return !mEditScriptName->text().trimmed().isEmpty();
 }
 
 QString TWizardStepScriptSettingsFrame::LinkedAutoExecuteText() {
@@ -77,9 +101,15 @@ QString TWizardStepScriptSettingsFrame::LinkedAutoExecuteText() {
 }
 
 void TWizardStepScriptSettingsFrame::AdjustLayout() {
-    // The box and the button keep their distance from the bottom edge.
+    // The box and the button keep their distance from the bottom edge. A box text too long for the page wraps, and
+    // the box grows upwards, its last line where the one line stands.
     const int shift = height() - cDesignHeight;
-    mCheckBoxAutoExecute->move(20, 447 + shift);
+    mCheckBoxAutoExecute->setText(
+        WrapCheckBoxText(mCheckBoxAutoExecute, mAutoExecuteText, width() - cAutoExecuteLeft - cRightMargin));
+    mCheckBoxAutoExecute->adjustSize();
+    const int extraLines = static_cast<int>(mCheckBoxAutoExecute->text().count(u'\n'));
+    mCheckBoxAutoExecute->move(cAutoExecuteLeft,
+                               447 + shift - extraLines * mCheckBoxAutoExecute->fontMetrics().lineSpacing());
     mButtonDisable->move(20, 470 + shift);
     mLabelDisable->move(mButtonDisable->geometry().right() + 6, 475 + shift);
 }
@@ -131,6 +161,12 @@ void TWizardStepScriptSettingsFrame::BrowseForProgram(QLineEdit* aEdit) {
                            FireTranslateEvent(QStringLiteral("All files")) + QStringLiteral(" (*)")});
     if (TDialogService::ShowModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         aEdit->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+}
+
+void TWizardStepScriptSettingsFrame::PlaceBrowseButton(QLineEdit* aEdit, QPushButton* aButton, int aRight) {
+    aButton->setGeometry(aRight - std::max(cBrowseWidth, aButton->sizeHint().width()), aButton->y(),
+                         std::max(cBrowseWidth, aButton->sizeHint().width()), aButton->height());
+    aEdit->resize(aButton->x() - 6 - aEdit->x(), aEdit->height());
 }
 
 // ---- Enabled state -----------------------------------------------------------------------------------------

@@ -40,6 +40,8 @@ public:
 
     void ApplyStaticLanguage() override;
     void AdjustLayout() override;
+    // A script needs a name that is not blank.
+    bool ReadyToProceed() const override;
 
 protected:
     // The record's name, its automatic execution and its enabled state on the controls.
@@ -55,6 +57,8 @@ protected:
     void PlaceName(int aTop);
     // Asks for a program file and puts the chosen one into aEdit.
     void BrowseForProgram(QLineEdit* aEdit);
+    // Sizes the browse button aButton to its text, ending at aRight beside aEdit, and gives aEdit the room left of it.
+    static void PlaceBrowseButton(QLineEdit* aEdit, QPushButton* aButton, int aRight);
     // The text of the automatic-execution box for a script of a recognition.
     virtual QString LinkedAutoExecuteText();
 
@@ -68,6 +72,8 @@ protected:
     const QString mScriptsFolder;
 
 private:
+    QString mAutoExecuteText;
+
     void ShowEnabledState();
     void ButtonDisableClick();
 };

@@ -30,6 +30,10 @@ const QColor cCursorColor(0, 0, 0x80);
 constexpr int cRowHeight = 24;
 constexpr int cHitRowHeight = 22;
 constexpr int cCursorHeight = 20;
+// Where the keyboard, the extra keys and the group box stand below a header of one line.
+constexpr int cKeyboardTop = 80;
+constexpr int cExtraKeysTop = 282;
+constexpr int cGroupBoxTop = 348;
 // The group box's distance to the page's right and bottom edges.
 constexpr int cGroupBoxRightMargin = 12;
 constexpr int cGroupBoxBottomMargin = 25;
@@ -78,13 +82,13 @@ TWizardStepScriptKeystrokesFrame::TWizardStepScriptKeystrokesFrame(
     mLabelSubHeader->setTextFormat(Qt::PlainText);
     mLabelSubHeader->move(28, 43);
 
-    mVirtualKeyboardFrame->move(12, 80);
+    mVirtualKeyboardFrame->move(12, cKeyboardTop);
     mVirtualKeyboardFrame->setFocusPolicy(Qt::NoFocus);
     mVirtualKeyboardFrame->SetOnKeyCommand([this](QObject*, quint64 aValue) { KeyboardKeyCommand(aValue); });
     AddExtraKeys();
 
     mGroupBoxPressedKeys->setObjectName(QStringLiteral("GroupBox_PressedKeys"));
-    mGroupBoxPressedKeys->setGeometry(12, 348, 734, 125);
+    mGroupBoxPressedKeys->setGeometry(12, cGroupBoxTop, 734, 125);
     mImagePressedKeys->setObjectName(QStringLiteral("Image_PressedKeys"));
     mImagePressedKeys->setGeometry(2, 16, 730, 106);
     mImagePressedKeys->installEventFilter(this);
@@ -145,6 +149,15 @@ void TWizardStepScriptKeystrokesFrame::ApplyStaticLanguage() {
 }
 
 void TWizardStepScriptKeystrokesFrame::AdjustLayout() {
+    // A header too long for the page wraps and the sub-header follows it; when the sub-header then needs the room,
+    // the keyboard, its extra keys and the group box move down by as much.
+    FitTextWidth(mLabelHeader, width() - 2 * mLabelHeader->x());
+    mLabelSubHeader->move(mLabelSubHeader->x(), std::max(43, mLabelHeader->geometry().bottom() + 1 + 3));
+    const int shift = std::max(0, mLabelSubHeader->geometry().bottom() + 1 + 3 - cKeyboardTop);
+    mVirtualKeyboardFrame->move(mVirtualKeyboardFrame->x(), cKeyboardTop + shift);
+    for (TVirtualKeyboardKey* key : mVirtualKeyboardExtraKeys)
+        key->move(key->x(), cExtraKeysTop + shift);
+    mGroupBoxPressedKeys->move(mGroupBoxPressedKeys->x(), cGroupBoxTop + shift);
     // The group box follows the page on every side; the save link stays in the bottom right corner.
     mGroupBoxPressedKeys->resize(std::max(0, width() - mGroupBoxPressedKeys->x() - cGroupBoxRightMargin),
                                  std::max(0, height() - mGroupBoxPressedKeys->y() - cGroupBoxBottomMargin));
@@ -181,9 +194,10 @@ void TWizardStepScriptKeystrokesFrame::AddExtraKeys() {
         quint32 VirtualKey;
         QRect Bounds;
     };
-    std::vector<TExtraKey> keys = {{cPauseKey, QRect(14, 282, 30, 30)}, {cCallFieldKey, QRect(46, 282, 94, 30)}};
+    std::vector<TExtraKey> keys = {{cPauseKey, QRect(14, cExtraKeysTop, 30, 30)},
+                                   {cCallFieldKey, QRect(46, cExtraKeysTop, 94, 30)}};
     if (!mCallfieldScript)
-        keys.push_back({cRecognitionFieldKey, QRect(142, 282, 94, 30)});
+        keys.push_back({cRecognitionFieldKey, QRect(142, cExtraKeysTop, 94, 30)});
     for (const TExtraKey& extra : keys) {
         auto* key = new TVirtualKeyboardKey(this);
         key->setGeometry(extra.Bounds);

@@ -1,5 +1,7 @@
 #include "Unit_WizardStepScriptOpenApplicationFrame.h"
 
+#include "Unit_DesktopApplications.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 #include <QLabel>
@@ -8,12 +10,13 @@
 
 namespace {
 
-// The program a new script starts: the client that runs scripts is a Windows program.
-const QString cDefaultProgram = QStringLiteral("c:\\windows\\system32\\notepad.exe");
+// The program a script without one starts: the desktop's text editor, as the same script starts Notepad on Windows.
+QString DefaultProgram() {
+    return DefaultApplicationProgram(QStringLiteral("text/plain"));
+}
 
 constexpr int cEditLeft = 167;
 constexpr int cEditWidth = 571;
-constexpr int cBrowseWidth = 75;
 
 } // namespace
 
@@ -22,9 +25,11 @@ TWizardStepScriptOpenApplicationFrame::TWizardStepScriptOpenApplicationFrame(
     const QString& aScriptsFolder)
     : TWizardStepScriptFieldListsFrame(aOwner, aDatasourceFields, aScriptsFolder),
       mButtonLinkBrowse(new QPushButton(this)), mLabelArguments(new QLabel(this)), mEditArguments(new QLineEdit(this)) {
-    mEditLink->resize(cEditWidth - cBrowseWidth - 6, 21);
+    mEditLink->resize(cEditWidth, 21);
     mButtonLinkBrowse->setObjectName(QStringLiteral("Button_LinkBrowse"));
-    mButtonLinkBrowse->resize(cBrowseWidth, 23);
+    mButtonLinkBrowse->resize(0, 23);
+    mEditLink->move(cEditLeft, 0);
+    PlaceBrowseButton(mEditLink, mButtonLinkBrowse, cEditLeft + cEditWidth);
     connect(mButtonLinkBrowse, &QPushButton::clicked, this, [this] { BrowseForProgram(mEditLink); });
     mLabelArguments->setObjectName(QStringLiteral("Label_Arguments"));
     mLabelArguments->setTextFormat(Qt::PlainText);
@@ -39,6 +44,7 @@ void TWizardStepScriptOpenApplicationFrame::ApplyStaticLanguage() {
     mLabelLink->setText(FireTranslateEvent(QStringLiteral("Program")));
     mLabelLink->adjustSize();
     mButtonLinkBrowse->setText(FireTranslateEvent(QStringLiteral("Browse")));
+    PlaceBrowseButton(mEditLink, mButtonLinkBrowse, cEditLeft + cEditWidth);
     mLabelArguments->setText(FireTranslateEvent(QStringLiteral("Arguments")));
     mLabelArguments->adjustSize();
     SetListTexts(FireTranslateEvent(QStringLiteral("Click on a recognition field to add it to the arguments")),
@@ -57,7 +63,8 @@ void TWizardStepScriptOpenApplicationFrame::SetScriptRecord(
     const TQuorvane2014CommunicationReplicatorScriptRecord& aScriptRecord) {
     mScriptRecord = CopyScriptRecord(aScriptRecord);
     ShowCommonFields();
-    mEditLink->setText(mScriptRecord.ApplicationExePath.isEmpty() ? cDefaultProgram : mScriptRecord.ApplicationExePath);
+    mEditLink->setText(mScriptRecord.ApplicationExePath.isEmpty() ? DefaultProgram()
+                                                                  : mScriptRecord.ApplicationExePath);
     mEditArguments->setText(mScriptRecord.ApplicationArguments);
 
     // The file's own texts, markers and hints as they stand, for the restore link.
@@ -75,13 +82,14 @@ void TWizardStepScriptOpenApplicationFrame::SetScriptRecord(
     PlaceName(top);
     mLabelLink->move(12, top + 33);
     mEditLink->move(cEditLeft, top + 30);
-    mButtonLinkBrowse->move(cEditLeft + cEditWidth - cBrowseWidth, top + 29);
+    mButtonLinkBrowse->move(mButtonLinkBrowse->x(), top + 29);
+    PlaceBrowseButton(mEditLink, mButtonLinkBrowse, cEditLeft + cEditWidth);
     mLabelArguments->move(12, top + 66);
     mEditArguments->move(cEditLeft, top + 63);
     PlaceLists(top + 110, !mBaseLink.isEmpty() || !mBaseArguments.isEmpty());
 }
 
 void TWizardStepScriptOpenApplicationFrame::RestoreDefaults() {
-    mEditLink->setText(mBaseLink);
+    mEditLink->setText(mBaseLink.isEmpty() ? DefaultProgram() : mBaseLink);
     mEditArguments->setText(mBaseArguments);
 }

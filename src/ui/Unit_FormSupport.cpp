@@ -52,6 +52,15 @@ std::jthread ReadFontListInBackground() {
     return std::jthread([] { QFontDatabase::families(); });
 }
 
+void FitTextWidth(QLabel* aLabel, int aMaxWidth) {
+    aLabel->setWordWrap(false);
+    aLabel->adjustSize();
+    if (aLabel->width() <= aMaxWidth)
+        return;
+    aLabel->setWordWrap(true);
+    aLabel->resize(aMaxWidth, aLabel->heightForWidth(aMaxWidth));
+}
+
 void CenterOnScreen(QWidget& aWidget) {
     const QScreen* screen = aWidget.screen() ? aWidget.screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr)

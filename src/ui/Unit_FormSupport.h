@@ -48,6 +48,9 @@ void SetButtonText(QPushButton* aButton, const QString& aText, int aMinWidth);
 // that colour already, so a refresh that repeats itself costs no style work.
 void SetTextColor(QWidget* aWidget, const QColor& aColor);
 
+// The label takes the size of its text on one line, or wraps it at aMaxWidth when that line would be longer.
+void FitTextWidth(QLabel* aLabel, int aMaxWidth);
+
 // An image control named aName at aBounds.
 QLabel* MakeImage(QWidget* aParent, const QString& aName, const QPixmap& aImage, const QRect& aBounds);
 

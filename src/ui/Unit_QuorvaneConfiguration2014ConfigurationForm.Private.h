@@ -73,8 +73,6 @@ QLabel* MakeLabel(QWidget* aParent, const QString& aName, const QPoint& aPositio
 void SetTextAutoSize(QLabel* aLabel, const QString& aText, int aMaxWidth = QWIDGETSIZE_MAX);
 // The same, keeping the label's right edge at aRight.
 void SetTextRightAligned(QLabel* aLabel, const QString& aText, int aRight, int aMaxWidth = QWIDGETSIZE_MAX);
-// The label takes the size of its text on one line, or wraps it at aMaxWidth when that line would be longer.
-void FitTextWidth(QLabel* aLabel, int aMaxWidth);
 // The first line below aWidget.
 inline int Bottom(const QWidget* aWidget) {
     return aWidget->y() + aWidget->height();

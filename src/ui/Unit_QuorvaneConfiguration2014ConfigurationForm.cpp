@@ -68,15 +68,6 @@ void SetTextAutoSize(QLabel* aLabel, const QString& aText, int aMaxWidth) {
     aLabel->adjustSize();
 }
 
-void FitTextWidth(QLabel* aLabel, int aMaxWidth) {
-    aLabel->setWordWrap(false);
-    aLabel->adjustSize();
-    if (aLabel->width() <= aMaxWidth)
-        return;
-    aLabel->setWordWrap(true);
-    aLabel->resize(aMaxWidth, aLabel->heightForWidth(aMaxWidth));
-}
-
 void SetTextRightAligned(QLabel* aLabel, const QString& aText, int aRight, int aMaxWidth) {
     SetTextAutoSize(aLabel, aText, aMaxWidth);
     aLabel->move(aRight - aLabel->width(), aLabel->y());

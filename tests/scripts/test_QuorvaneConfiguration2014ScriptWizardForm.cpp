@@ -246,6 +246,37 @@ TEST_F(ScriptWizardTest, SkipStepKeysFinishesOnTheFindStepAndAlwaysNextSaysNext)
     }
 }
 
+// A blank name would show as a blank menu entry and panel header: no step that names the script lets it on.
+TEST_F(ScriptWizardTest, AScriptGoesOnOnlyWithANameThatIsNotBlank) {
+    const struct {
+        const char* Name;
+        std::function<void()> Choose;
+    } cases[] = {
+        {"web page", [this] { ChooseKind("Button_OpenWebpage"); }},
+        {"program, then the keys", [this] { ChooseKind("Button_OpenApplication"); }},
+        {"predefined find", [this] { ChoosePredefined("find"); }},
+        {"predefined macro", [this] { ChoosePredefined("macro"); }},
+    };
+    for (const auto& c : cases) {
+        const int result = Run([this] { return mForm->CreateScript({Field("Mail", "Email")}, {}); },
+                               [&] {
+                                   c.Choose();
+                                   for (const QString& blank : {QString(), QString("   ")}) {
+                                       SetText("Edit_ScriptName", blank);
+                                       EXPECT_FALSE(Button("Button_Next")->isEnabled()) << c.Name;
+                                       QTest::mouseClick(Button("Button_Next"), Qt::LeftButton);
+                                       EXPECT_TRUE(mForm->isVisible()) << c.Name;
+                                   }
+                                   SetText("Edit_ScriptName", "Notes");
+                                   Click("Button_Next");
+                                   if (StepType() == eQuorvane2014ConfigurationStepScriptKeystrokes)
+                                       Click("Button_Next");
+                               });
+        EXPECT_EQ(result, QDialog::Accepted) << c.Name;
+        EXPECT_EQ(mForm->ScriptRecord().Name, "Notes") << c.Name;
+    }
+}
+
 TEST_F(ScriptWizardTest, FieldTypeMarkersOfParameterDefaultsAreResolvedInTheStoredScript) {
     Run([this] { return mForm->CreateScript({Field("Mail", "Email")}, {}); },
         [this] {

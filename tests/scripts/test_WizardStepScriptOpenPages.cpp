@@ -1,3 +1,4 @@
+#include "../DesktopTestSupport.h"
 #include "ScriptPageTestSupport.h"
 #include "Unit_WizardStepScriptOpenApplicationFrame.h"
 #include "Unit_WizardStepScriptOpenWebpageFrame.h"
@@ -54,12 +55,16 @@ protected:
     }
 };
 
-TEST_F(OpenPagesTest, ANewProgramScriptStartsNotepadAndTakesFieldMarkersIntoItsArguments) {
+TEST_F(OpenPagesTest, ANewProgramScriptStartsTheDesktopsTextEditorAndTakesFieldMarkersIntoItsArguments) {
+    const TTestDesktop desktop;
+    const QString editor = desktop.Program("bin/editor");
+    desktop.Entry("editor.desktop", "editor %F");
+    desktop.DefaultTextEditor("editor.desktop");
     auto page = Make<TWizardStepScriptOpenApplicationFrame>(
         {Field("Name"), Field("Company")}, Script(eQuorvane2014CommunicationReplicatorScriptTypeOpenApplication));
     auto* program = Control<QLineEdit>(page.get(), "Edit_Link");
     auto* arguments = Control<QLineEdit>(page.get(), "Edit_Arguments");
-    EXPECT_EQ(program->text(), "c:\\windows\\system32\\notepad.exe");
+    EXPECT_EQ(program->text(), editor);
     EXPECT_EQ(Control<QLineEdit>(page.get(), "Edit_ScriptName")->text(), "~My Custom Script");
     EXPECT_FALSE(Control<TKeyPressPanel>(page.get(), "Action_ResetDefaults")->isVisible());
 
@@ -82,7 +87,7 @@ TEST_F(OpenPagesTest, ANewProgramScriptStartsNotepadAndTakesFieldMarkersIntoItsA
     EXPECT_EQ(arguments->cursorPosition(), 10);
 
     const TScript result = page->ScriptRecord();
-    EXPECT_EQ(result.ApplicationExePath, "c:\\windows\\system32\\notepad.exe");
+    EXPECT_EQ(result.ApplicationExePath, editor);
     EXPECT_EQ(result.ApplicationArguments, "$(Company) #(Caller number)");
     EXPECT_EQ(Items(Control<QListWidget>(page.get(), "ListBox_CallFields")).size(), 10);
 }
@@ -110,6 +115,29 @@ TEST_F(OpenPagesTest, APredefinedProgramShowsItsHintSelectedAndRestoresItsTexts)
     EXPECT_EQ(program->text(), "[Path to crm.exe]");
     // The file's own text, its field-type marker unresolved.
     EXPECT_EQ(Control<QLineEdit>(page.get(), "Edit_Arguments")->text(), "/find %(Email)");
+}
+
+// A predefined script that leaves the program to the user gets the desktop's text editor, also from the restore link;
+// without a default editor the program stays empty.
+TEST_F(OpenPagesTest, AnEmptyProgramIsTheDesktopsTextEditorWhereThereIsOne) {
+    mScripts.Write("call.xml", "<openlink></openlink><openarguments>#(Caller number)</openarguments>");
+    TScript script = Script(eQuorvane2014CommunicationReplicatorScriptTypeOpenApplication);
+    script.XmlFile = "call.xml";
+    script.ApplicationArguments = "#(Caller number)";
+    for (const bool withEditor : {true, false}) {
+        const TTestDesktop desktop;
+        const QString editor = withEditor ? desktop.Program("bin/editor") : QString();
+        desktop.Entry("editor.desktop", "editor %F");
+        desktop.DefaultTextEditor("editor.desktop");
+        auto page = Make<TWizardStepScriptOpenApplicationFrame>({}, script);
+        auto* program = Control<QLineEdit>(page.get(), "Edit_Link");
+        EXPECT_EQ(program->text(), editor) << withEditor;
+        program->setText("/opt/crm/crm");
+        auto* restore = Control<TKeyPressPanel>(page.get(), "Action_ResetDefaults");
+        ASSERT_TRUE(restore->isVisible());
+        QTest::mouseClick(restore, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_EQ(program->text(), editor) << withEditor;
+    }
 }
 
 TEST_F(OpenPagesTest, BrowseTakesTheChosenProgram) {
@@ -152,9 +180,13 @@ TEST_F(OpenPagesTest, ANewWebPageIsAnEmptySearchThatTakesMarkersAtTheCaret) {
     EXPECT_TRUE(address->text().startsWith("https://") && address->text().endsWith("/search?q="));
     EXPECT_TRUE(address->hasFocus());
     EXPECT_FALSE(address->hasSelectedText());
-    EXPECT_EQ(Control<QCheckBox>(page.get(), "CheckBox_AutoExecute")->text(),
+    // Too long for one line on the page: the box wraps its text and stays within the page.
+    auto* autoExecute = Control<QCheckBox>(page.get(), "CheckBox_AutoExecute");
+    EXPECT_EQ(autoExecute->text().replace(u'\n', u' '),
               "~Automatically execute this action when the phone number has a single match in this CRM (~may "
               "require a client update)");
+    EXPECT_LE(autoExecute->geometry().right(), page->width());
+    EXPECT_LT(autoExecute->geometry().bottom(), Control<QPushButton>(page.get(), "Button_Disable")->y());
     address->end(false);
     ClickItem(Control<QListWidget>(page.get(), "ListBox_RecognitionFields"), "Name");
     EXPECT_TRUE(address->text().endsWith("q=$(Name)"));

@@ -6,9 +6,11 @@
 #include "Unit_QuorvaneConfiguration2014LocationInfoForm.h"
 #include "Unit_QuorvaneConfiguration2014LoginForm.h"
 #include "Unit_QuorvaneConfiguration2014ReplicatorNameForm.h"
+#include "Unit_QuorvaneConfiguration2014ScriptWizardForm.h"
 #include "Unit_QuorvaneConfiguration2014SplashForm.h"
 #include "Unit_QuorvaneConfiguration2014SynchronizationInfoForm.h"
 #include "Unit_QuorvaneConfiguration2014Translator.h"
+#include "Unit_RunningApplicationsForm.h"
 #include "Unit_SystemHelpers.h"
 #include "Unit_WizardStepApplicationDataSourceFrame.h"
 #include "Unit_WizardStepApplicationFrame.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -34,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -100,7 +104,17 @@ QRect TextArea(QWidget* aWidget, QString& aProblem) {
         option.initFrom(checkBox);
         option.text = checkBox->text();
         const QRect room = checkBox->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, checkBox);
-        tooNarrow(checkBox->text(), metrics.horizontalAdvance(checkBox->text()), room.width());
+        // A text of several lines needs the width of its widest line and the height of all.
+        const QStringList lines = checkBox->text().split(u'\n');
+        for (const QString& line : lines)
+            tooNarrow(line, metrics.horizontalAdvance(line), room.width());
+        const int height = metrics.height() * static_cast<int>(lines.size());
+        if (aProblem.isEmpty() && height > room.height())
+            aProblem = QStringLiteral("'%1' needs %2 px height, %3 has %4")
+                           .arg(checkBox->text())
+                           .arg(height)
+                           .arg(Name(aWidget))
+                           .arg(room.height());
         return checkBox->rect();
     }
     if (auto* button = qobject_cast<QPushButton*>(aWidget)) {
@@ -541,6 +555,97 @@ TEST_P(TextsFitTest, RecognitionWizardPresetAndTypePages) {
     type.SetOnGetDatasourceTypeBaseMethod([](QObject*, const QString& aId) { return aId == u"0"; });
     type.Initialize();
     ExpectFits(type, Shot(QStringLiteral("wizard-type")));
+}
+
+// Every step of the script wizard, for a recognition's script and for one of no recognition, with the result of a
+// test run beside its button; then the dialog that lists the running applications.
+TEST_P(TextsFitTest, ScriptWizardStepsAndRunningApplications) {
+    const QString scripts = mProgramFolder.filePath(QStringLiteral("scripts"));
+    ASSERT_TRUE(QDir().mkpath(scripts));
+    const auto write = [&scripts](const QString& aName, const QString& aBody) {
+        QFile file(scripts + u'/' + aName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><script>") + aBody + QStringLiteral("</script>"))
+                .toUtf8());
+    };
+    const QString help =
+        QStringLiteral("<help><default>Choose the program to start. The caller's number is handed to it as its "
+                       "argument.</default><translation language=\"7\">Wählen Sie das Programm, das gestartet wird. "
+                       "Die Nummer des Anrufers wird ihm als Argument übergeben.</translation></help>");
+    write(QStringLiteral("program.xml"), QStringLiteral("<type>OpenApplication</type>") + help +
+                                             QStringLiteral("<openarguments>#(Caller number)</openarguments>"));
+    write(QStringLiteral("macro.xml"), QStringLiteral("<type>CSD</type>") + help +
+                                           QStringLiteral("<csdparameter><identifier>Address</identifier><type>string"
+                                                          "</type><default>mailto:</default></csdparameter>"));
+    const QStringList catalogue = {QStringLiteral("program"), QStringLiteral("macro")};
+
+    for (const bool linked : {true, false}) {
+        TQuorvaneConfiguration2014ScriptWizardForm wizard(nullptr, scripts, [] { return 45000.0; });
+        wizard.SetOnTranslate(Translation());
+        wizard.SetOnGetCurrentLanguageId([this](QObject*) { return GetParam().Id; });
+        wizard.SetOnGetScriptCount([&catalogue](QObject*) { return static_cast<int>(catalogue.size()); });
+        wizard.SetOnGetScriptFilename([&catalogue](QObject*, int aIndex) { return catalogue.at(aIndex); });
+        wizard.SetOnGetScriptAvailabilityRecord([](QObject*, const QString&) {
+            TScriptAvailabilityRecord record;
+            record.UnlinkedScript = true;
+            return record;
+        });
+        wizard.ApplyStaticLanguage();
+        const QString prefix = linked ? QStringLiteral("script-") : QStringLiteral("script-unlinked-");
+        const auto shot = [&](const QString& aStep) { ExpectFits(wizard, Shot(prefix + aStep)); };
+        const auto click = [&wizard](const char* aName) {
+            QWidget* control = wizard.findChild<QWidget*>(QString::fromLatin1(aName));
+            ASSERT_TRUE(control != nullptr && control->isVisible()) << aName;
+            QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(8, 8));
+        };
+        const auto choosePredefined = [&wizard](int aIndex) {
+            auto* combo = wizard.findChild<QComboBox*>(QStringLiteral("ComboBox_ExistingScript"));
+            ASSERT_NE(combo, nullptr);
+            combo->setCurrentIndex(aIndex);
+            emit combo->activated(aIndex);
+        };
+        TDialogService::SetOnModal([&](QDialog& aDialog) {
+            aDialog.show();
+            shot(QStringLiteral("type"));
+            click("Button_FindApplication");
+            wizard.findChild<QLineEdit*>(QStringLiteral("Edit_ApplicationCaption"))->setText(QStringLiteral("CRM"));
+            wizard.findChild<QCheckBox*>(QStringLiteral("CheckBox_ApplicationCaption"))->setChecked(true);
+            shot(QStringLiteral("find"));
+            click("Button_Next");
+            shot(QStringLiteral("keystrokes"));
+            click("Button_TestScript");
+            shot(QStringLiteral("keystrokes-tested"));
+            click("Button_Back");
+            click("Button_Back");
+            click("Button_OpenApplication");
+            shot(QStringLiteral("program"));
+            click("Button_Back");
+            click("Button_OpenWebpage");
+            shot(QStringLiteral("webpage"));
+            click("Button_Back");
+            choosePredefined(0);
+            shot(QStringLiteral("program-predefined"));
+            click("Button_Back");
+            choosePredefined(1);
+            shot(QStringLiteral("macro"));
+            return int(QDialog::Rejected);
+        });
+        if (linked) {
+            TQuorvane2014CommunicationReplicatorDatasourceFieldRecord field;
+            field.FieldLabel = QStringLiteral("Name");
+            field.FieldType = QStringLiteral("Name");
+            wizard.CreateScript({field}, {});
+        } else {
+            wizard.CreateScript();
+        }
+        TDialogService::SetOnModal({});
+    }
+
+    TRunningApplicationsForm applications;
+    applications.SetOnTranslate(Translation());
+    applications.Initialize();
+    ExpectFits(applications, Shot(QStringLiteral("running-applications")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextsFitTest, testing::ValuesIn(cLanguages),
