@@ -55,7 +55,8 @@ protected:
 
     // The visible page's controls, for a run that stopped on it.
     std::string PageDescription() override {
-        std::string description = typeid(*Visible()).name();
+        const QWidget& page = *Visible();
+        std::string description = typeid(page).name();
         for (QWidget* child : Visible()->findChildren<QWidget*>())
             if (child->isVisible() && !child->objectName().isEmpty())
                 description.append(" ")
