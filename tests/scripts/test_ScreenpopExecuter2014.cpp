@@ -413,17 +413,19 @@ TEST_F(MacroTest, FailuresAndTheirTexts) {
     EXPECT_EQ(mLog.last(), QString(10240, u'x'));
 }
 
-// Whether a library loaded from a checked image is mapped into this process now.
-bool MacroMapped() {
-    return ReadTestFile(QStringLiteral("/proc/self/maps")).contains("memfd:signed-library");
+// How many mappings of libraries loaded from checked images this process has now (others may stay loaded).
+qsizetype CheckedImageMappings() {
+    return ReadTestFile(QStringLiteral("/proc/self/maps")).count("memfd:signed-library");
 }
 
 TEST_F(MacroTest, UnloadingALibraryIsAnnouncedBeforeAndAfter) {
     Store(QStringLiteral("crm.csd"), QRV_TEST_MACRO_PATH, &TTestInstallation::Get().Signer());
+    const qsizetype before = CheckedImageMappings();
     QStringList events;
+    const auto loaded = [before] { return CheckedImageMappings() > before ? ", loaded" : ""; };
     mExecuter.SetOnLog([&](QObject*, const QString&) { events << QStringLiteral("log"); });
-    mExecuter.SetOnAcquireSSLCS([&](QObject*) { events << (MacroMapped() ? "acquire, loaded" : "acquire"); });
-    mExecuter.SetOnReleaseSSLCS([&](QObject*) { events << (MacroMapped() ? "release, loaded" : "release"); });
+    mExecuter.SetOnAcquireSSLCS([&](QObject*) { events << QStringLiteral("acquire") + loaded(); });
+    mExecuter.SetOnReleaseSSLCS([&](QObject*) { events << QStringLiteral("release") + loaded(); });
     EXPECT_EQ(Run(QStringLiteral("crm.csd"), QStringLiteral("fail")), QStringLiteral("The macro failed"));
     // No library was loaded: nothing to announce.
     EXPECT_EQ(Run(QStringLiteral("missing.csd")), QStringLiteral("The macro could not be downloaded"));
