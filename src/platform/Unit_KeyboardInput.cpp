@@ -5,6 +5,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <string>
@@ -135,22 +136,33 @@ std::vector<KeySym> KeyboardMap(Display* aDisplay, int& aFirst, int& aPerCode) {
     return symbols;
 }
 
-TSparePool& PoolOf(Display* aDisplay) {
+// The pool as the server's map has it now: a code is spare while it has no symbol or the one this process gave it.
+// Read afresh, since another program may have taken a spare code, or a new server may run under the same name.
+TSparePool& SyncedPool(Display* aDisplay) {
     TSparePool& pool = Pool();
     const std::string display = DisplayString(aDisplay);
-    if (pool.Display == display)
-        return pool;
-    pool = {display, {}};
+    if (pool.Display != display)
+        pool = {display, {}};
     int first = 0;
     int perCode = 0;
     const std::vector<KeySym> map = KeyboardMap(aDisplay, first, perCode);
+    std::vector<TSpareKeycode> codes;
     for (std::size_t code = 0; perCode > 0 && code < map.size() / perCode; ++code) {
+        const KeySym* symbols = &map[code * perCode];
         bool empty = true;
         for (int level = 0; level < perCode; ++level)
-            empty = empty && map[code * perCode + level] == NoSymbol;
+            empty = empty && symbols[level] == NoSymbol;
+        const auto keycode = static_cast<KeyCode>(first + code);
+        const auto known = std::find_if(pool.Codes.begin(), pool.Codes.end(),
+                                        [keycode](const TSpareKeycode& aCode) { return aCode.Code == keycode; });
+        TSpareKeycode spare = known != pool.Codes.end() ? *known : TSpareKeycode{keycode, NoSymbol, {}};
         if (empty)
-            pool.Codes.push_back({static_cast<KeyCode>(first + code), NoSymbol, {}});
+            spare.Symbol = NoSymbol;
+        else if (spare.Symbol == NoSymbol || symbols[0] != spare.Symbol)
+            continue;
+        codes.push_back(spare);
     }
+    pool.Codes = std::move(codes);
     return pool;
 }
 
@@ -162,10 +174,10 @@ void SetSymbol(Display* aDisplay, TSpareKeycode& aCode, KeySym aSymbol) {
     aCode.Symbol = aSymbol;
 }
 
-// A spare code that carries aSymbol, given one when needed: a free code first, else the one least recently used
-// whose symbol is not in aKeep. 0 when there is none.
+// A spare code of the synced pool that carries aSymbol, given one when needed: a free code first, else the one least
+// recently used whose symbol is not in aKeep. 0 when there is none.
 KeyCode SpareCodeFor(Display* aDisplay, KeySym aSymbol, const std::set<KeySym>& aKeep) {
-    TSparePool& pool = PoolOf(aDisplay);
+    TSparePool& pool = Pool();
     TSpareKeycode* choice = nullptr;
     for (TSpareKeycode& code : pool.Codes) {
         if (code.Symbol == aSymbol)
@@ -242,29 +254,37 @@ TKeyboardInput::TKeyboardInput() {
     mOpen = mConnection.IsOpen() && XTestQueryExtension(mConnection.Display(), &event, &error, &major, &minor);
 }
 
-void TKeyboardInput::VirtualKey(quint32 aVirtualKey, bool aDown) {
+bool TKeyboardInput::VirtualKey(quint32 aVirtualKey, bool aDown) {
     const KeySym symbol = VirtualKeyToKeysym(aVirtualKey);
     if (!mOpen || symbol == 0)
-        return;
+        return true;
     Display* display = mConnection.Display();
     KeyCode code = MappedCodeFor(display, symbol);
     if (code == 0) {
+        SyncedPool(display);
         code = SpareCodeFor(display, symbol, {symbol});
         XSync(display, False);
     }
-    if (code == 0)
-        return;
+    if (code == 0) {
+        qWarning("Key %u not typed: the keyboard map has no spare key code", aVirtualKey);
+        return false;
+    }
     XTestFakeKeyEvent(display, code, aDown ? True : False, CurrentTime);
     MarkUsed(code);
+    return true;
 }
 
-void TKeyboardInput::TypeText(const QString& aText, bool aSlow) {
+bool TKeyboardInput::TypeText(const QString& aText, bool aSlow) {
     if (!mOpen)
-        return;
+        return true;
     Display* display = mConnection.Display();
     const std::vector<KeySym> symbols = TextKeysyms(aText);
-    const std::size_t spare = PoolOf(display).Codes.size();
-    for (std::size_t at = 0; at < symbols.size() && spare > 0;) {
+    const std::size_t spare = SyncedPool(display).Codes.size();
+    if (spare == 0 && !symbols.empty()) {
+        qWarning("Text not typed: the keyboard map has no spare key code");
+        return false;
+    }
+    for (std::size_t at = 0; at < symbols.size();) {
         // As many characters as there are spare codes for, all on their codes before the first is typed.
         std::set<KeySym> chunk;
         std::size_t end = at;
@@ -285,6 +305,7 @@ void TKeyboardInput::TypeText(const QString& aText, bool aSlow) {
         }
         XSync(display, False);
     }
+    return true;
 }
 
 void TKeyboardInput::Flush() {

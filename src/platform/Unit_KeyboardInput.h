@@ -20,11 +20,13 @@ public:
 
     TKeyboardInput();
 
-    // Presses or releases the key of a Windows virtual-key code.
-    void VirtualKey(quint32 aVirtualKey, bool aDown);
+    // Presses or releases the key of a Windows virtual-key code; false when the key needs a spare key code and the
+    // keyboard map has none.
+    bool VirtualKey(quint32 aVirtualKey, bool aDown);
     // Types each character of aText (a surrogate pair is one) as a key press and release, leaving out control
-    // characters and lone surrogates; aSlow: one character at a time, 30 ms apart.
-    void TypeText(const QString& aText, bool aSlow);
+    // characters and lone surrogates; aSlow: one character at a time, 30 ms apart. False, with nothing typed, when
+    // the keyboard map has no spare key code.
+    bool TypeText(const QString& aText, bool aSlow);
     // Waits until the server has taken every event sent.
     void Flush();
 

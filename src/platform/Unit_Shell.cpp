@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -84,14 +83,52 @@ char ProcessState(qint64 aProcessId) {
 
 } // namespace
 
+QStringList SplitCommandLine(const QString& aCommandLine) {
+    QStringList arguments;
+    QString argument;
+    // A quote begins an argument as much as a character does, so "" is one.
+    bool begun = false;
+    bool quoted = false;
+    int quotes = 0;
+    for (const QChar character : aCommandLine) {
+        if (character == u'"') {
+            begun = true;
+            if (++quotes == 3) {
+                quotes = 0;
+                argument += character;
+            }
+            continue;
+        }
+        if (quotes == 1)
+            quoted = !quoted;
+        quotes = 0;
+        if (!quoted && character.isSpace()) {
+            if (begun)
+                arguments << argument;
+            argument.clear();
+            begun = false;
+        } else {
+            argument += character;
+            begun = true;
+        }
+    }
+    if (begun)
+        arguments << argument;
+    return arguments;
+}
+
 int ShellOpen(const QString& aFile, const QString& aParameters, const QString& aDirectory, qint64& aProcessId) {
+    return ShellOpen(aFile, SplitCommandLine(aParameters), aDirectory, aProcessId);
+}
+
+int ShellOpen(const QString& aFile, const QStringList& aArguments, const QString& aDirectory, qint64& aProcessId) {
     static const QRegularExpression cAddress(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
     const QFileInfo file(aFile);
     if (!file.exists()) {
         if (!cAddress.match(aFile).hasMatch())
             return file.dir().exists() ? cShellErrorFileNotFound : cShellErrorPathNotFound;
     } else if (file.isFile() && file.isExecutable()) {
-        return Spawn(file.absoluteFilePath(), QProcess::splitCommand(aParameters), aDirectory, aProcessId);
+        return Spawn(file.absoluteFilePath(), aArguments, aDirectory, aProcessId);
     }
     // An absolute path cannot be taken for one of the opener's options.
     const QString target = file.exists() ? file.absoluteFilePath() : aFile;

@@ -15,9 +15,15 @@ constexpr int cShellErrorAccessDenied = 5;
 constexpr int cShellErrorNoAssociation = 31;
 constexpr int cShellOpened = 42;
 
-// Opens aFile (a program, document or address) with aParameters (for a program, split into arguments the way a
-// command line is) in aDirectory; aProcessId receives the started process.
+// The arguments of a command line: split at blanks outside double quotes; a quote pair without anything between
+// ("") is one empty argument, and three quotes in a row are one literal quote.
+QStringList SplitCommandLine(const QString& aCommandLine);
+
+// Opens aFile (a program, document or address) with aParameters (for a program, split by SplitCommandLine) in
+// aDirectory; aProcessId receives the started process.
 int ShellOpen(const QString& aFile, const QString& aParameters, const QString& aDirectory, qint64& aProcessId);
+// The same with the program's arguments as they are; a document or address takes none.
+int ShellOpen(const QString& aFile, const QStringList& aArguments, const QString& aDirectory, qint64& aProcessId);
 
 // Starts the program aProgram with exactly these arguments in aDirectory (empty: this process's); the result as
 // ShellOpen gives it.

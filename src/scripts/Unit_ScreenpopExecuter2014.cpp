@@ -3,10 +3,13 @@
 #include "MacroLibrary.h"
 #include "Unit_CodesignChecker.h"
 #include "Unit_CurlHttpsClient.h"
+#include "Unit_DialogService.h"
 #include "Unit_InstallationSettings.h"
 #include "Unit_JsonModel.h"
 #include "Unit_KeyboardInput.h"
 #include "Unit_LibraryLoader.h"
+#include "Unit_Quorvane2014CommunicationJson.h"
+#include "Unit_Shell.h"
 #include "Unit_SystemHelpers.h"
 #include "Unit_WindowSearch.h"
 
@@ -17,7 +20,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
@@ -42,6 +44,9 @@ const QString cCannotStart = QStringLiteral("Unable to start the application");
 const QString cNotFound = QStringLiteral("Unable to find the application");
 const QString cCannotOpenUrl = QStringLiteral("Unable to open the url");
 const QString cIllegalType = QStringLiteral("Illegal script type");
+const QString cKeysNotTyped = QStringLiteral("Unable to type the keystrokes");
+// A pause longer than this would freeze the window that waits for it.
+constexpr int cLongestPauseMs = 10000;
 
 QPointer<QObject> sMacroLogWindow;
 
@@ -173,7 +178,7 @@ QStringList SplitArguments(const QString& aText) {
         at = marker.capturedEnd();
     }
     standIns += aText.mid(at);
-    QStringList arguments = QProcess::splitCommand(standIns);
+    QStringList arguments = SplitCommandLine(standIns);
     for (QString& argument : arguments) {
         QString restored;
         qsizetype from = 0;
@@ -210,27 +215,31 @@ void Pause(int aMilliseconds) {
     QThread::msleep(static_cast<unsigned long>(aMilliseconds));
 }
 
-// Types the keystrokes into the window in front; aExePath ending in Notepad types slowly.
-void SendKeystrokes(const TQuorvane2014CommunicationReplicatorScriptKeystrokeRecordArray& aKeyStrokes,
+// Types the keystrokes into the window in front; aExePath ending in Notepad types slowly. Stops at the first key or
+// text that cannot be typed, since the keys after it would act on something else: false then.
+bool SendKeystrokes(const TQuorvane2014CommunicationReplicatorScriptKeystrokeRecordArray& aKeyStrokes,
                     const QString& aExePath) {
     const bool slow = aExePath.toLower().contains(QStringLiteral("notepad.exe"));
     TKeyboardInput input;
-    for (const auto& keystroke : aKeyStrokes) {
-        switch (keystroke.VirtualKey) {
+    bool typed = true;
+    for (auto keystroke = aKeyStrokes.begin(); typed && keystroke != aKeyStrokes.end(); ++keystroke) {
+        switch (keystroke->VirtualKey) {
         case 184:
             input.Flush();
-            Pause(KeystrokePauseLength(keystroke.ExtraValue));
+            Pause(KeystrokePauseLength(keystroke->ExtraValue));
             break;
         case 185:
         case 193:
-            input.TypeText(keystroke.ExtraValue, slow);
+            typed = input.TypeText(keystroke->ExtraValue, slow);
             break;
         default:
-            for (quint32 modifiers = keystroke.Modifiers; modifiers != 0; modifiers >>= 8)
-                input.VirtualKey(modifiers & 0xFF, true);
-            input.VirtualKey(keystroke.VirtualKey, true);
-            input.VirtualKey(keystroke.VirtualKey, false);
-            for (quint32 modifiers = keystroke.Modifiers; modifiers != 0; modifiers >>= 8)
+            for (quint32 modifiers = keystroke->Modifiers; modifiers != 0; modifiers >>= 8)
+                typed = input.VirtualKey(modifiers & 0xFF, true) && typed;
+            if (typed) {
+                typed = input.VirtualKey(keystroke->VirtualKey, true);
+                input.VirtualKey(keystroke->VirtualKey, false);
+            }
+            for (quint32 modifiers = keystroke->Modifiers; modifiers != 0; modifiers >>= 8)
                 input.VirtualKey(modifiers & 0xFF, false);
             input.Flush();
             if (slow)
@@ -239,6 +248,12 @@ void SendKeystrokes(const TQuorvane2014CommunicationReplicatorScriptKeystrokeRec
     }
     input.Flush();
     Pause(10);
+    return typed;
+}
+
+// The result of a script whose window is in front: empty when its keys were typed.
+QString KeystrokesResult(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript) {
+    return SendKeystrokes(aScript.KeyStrokes, aScript.ApplicationExePath) ? QString() : cKeysNotTyped;
 }
 
 template <typename TFunction> TFunction Export(const TLoadedLibrary& aLibrary, const char* aName) {
@@ -258,7 +273,23 @@ int KeystrokePauseLength(const QString& aExtraValue) {
         length.remove(unit, 2);
     bool number = false;
     const int milliseconds = length.toInt(&number);
-    return number ? std::max(milliseconds, 0) : 50;
+    return number ? std::clamp(milliseconds, 0, cLongestPauseMs) : 50;
+}
+
+TQuorvane2014CommunicationReplicatorScriptRecord DecodeScreenpopUrl(const QString& aScreenpopUrl) {
+    QString text = aScreenpopUrl;
+    const qsizetype colon = text.indexOf(u':');
+    if (colon >= 0)
+        text.remove(0, colon + 1);
+    qsizetype from = 0;
+    while (from < text.size() && text.at(from) == u'/')
+        ++from;
+    qsizetype to = text.size();
+    while (to > from && (text.at(to - 1) == u'/' || text.at(to - 1) == u'\\'))
+        --to;
+    // MIME Base64: characters outside its alphabet (line breaks, blanks between joined arguments) are skipped. The
+    // reader gives the initial record for text that is no UTF-8 or no JSON object.
+    return ScriptRecordFromJson(QByteArray::fromBase64(text.mid(from, to - from).toLatin1()));
 }
 
 TScreenpopExecuter2014::TScreenpopExecuter2014(QString aMacroBaseWebUrl)
@@ -301,8 +332,19 @@ void TScreenpopExecuter2014::PrepareScriptRecord(
 
     // A value before the address's first ":" (or in an address without one) decides its scheme.
     const qsizetype colon = webPage.Text.indexOf(u':');
-    mFilled = {true, aScriptRecord.WebPage, webPage.FirstValueAt >= 0 && (colon < 0 || webPage.FirstValueAt <= colon),
-               aScriptRecord.ApplicationExePath, program.FirstValueAt >= 0};
+    mFilled = {true,
+               aScriptRecord.WebPage,
+               webPage.FirstValueAt >= 0 && (colon < 0 || webPage.FirstValueAt <= colon),
+               aScriptRecord.ApplicationExePath,
+               program.FirstValueAt >= 0,
+               arguments,
+               aScriptRecord.ApplicationArguments};
+}
+
+void TScreenpopExecuter2014::PrepareScriptRecord(TQuorvane2014CommunicationReplicatorScriptRecord& aScriptRecord,
+                                                 const TFieldValues& aRecognitionFields,
+                                                 const TFieldValues& aCallFields) {
+    PrepareScriptRecord(aScriptRecord, aRecognitionFields, aCallFields, {});
 }
 
 QString TScreenpopExecuter2014::ExecutePopup(const TQuorvane2014CommunicationReplicatorScriptRecord& aScriptRecord) {
@@ -362,9 +404,10 @@ QString TScreenpopExecuter2014::ExecuteMacro(const TQuorvane2014CommunicationRep
             } else {
                 result = cExecutionFailed;
                 if (getErrorString != nullptr) {
+                    // Its text counts whatever it returns: some libraries write the text and return false.
                     std::vector<char16_t> buffer(cMacroTextCapacity, 0);
-                    if (getErrorString(buffer.data(), cMacroTextCapacity, FireGetLanguageIdEvent()) &&
-                        !BufferText(buffer).isEmpty())
+                    getErrorString(buffer.data(), cMacroTextCapacity, FireGetLanguageIdEvent());
+                    if (!BufferText(buffer).isEmpty())
                         result = BufferText(buffer);
                 }
             }
@@ -373,7 +416,9 @@ QString TScreenpopExecuter2014::ExecuteMacro(const TQuorvane2014CommunicationRep
         }
     }
     mDllGetLogString = nullptr;
+    FireAcquireSSLCSEvent();
     library.reset();
+    FireReleaseSSLCSEvent();
     return result;
 }
 
@@ -381,9 +426,9 @@ void TScreenpopExecuter2014::DllCallbackProc() {
     if (mDllGetLogString == nullptr)
         return;
     std::vector<char16_t> buffer(cMacroTextCapacity, 0);
+    // Its text counts whatever it returns.
     try {
-        if (!reinterpret_cast<TMacroGetLogString>(mDllGetLogString)(buffer.data(), cMacroTextCapacity))
-            return;
+        reinterpret_cast<TMacroGetLogString>(mDllGetLogString)(buffer.data(), cMacroTextCapacity);
     } catch (...) {
         return;
     }
@@ -455,29 +500,30 @@ QString TScreenpopExecuter2014::FindApplication(const TQuorvane2014Communication
     if (window != 0) {
         if (!BringApplicationToFront(window))
             return cNoFocus;
-        SendKeystrokes(aScript.KeyStrokes, aScript.ApplicationExePath);
-        return {};
+        return KeystrokesResult(aScript);
     }
     if (!aScript.ApplicationStartWhenNotActive)
         return cNotFound;
     qint64 processId = 0;
     if (!QFileInfo::exists(aScript.ApplicationExePath) || !ProgramAllowed(aScript.ApplicationExePath) ||
-        ShellOpenAndWaitForIdle(aScript.ApplicationExePath, QString(), processId) < 32)
+        ShellOpenAndWaitForIdle(aScript.ApplicationExePath, QStringList(), processId) < 32)
         return cCannotStart;
     ActivateProcessWindow(processId);
-    SendKeystrokes(aScript.KeyStrokes, aScript.ApplicationExePath);
-    return {};
+    return KeystrokesResult(aScript);
 }
 
 QString TScreenpopExecuter2014::OpenApplication(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript) {
+    // The arguments as they were filled in, never joined and split again; a record not filled in here is split.
+    const QStringList arguments = mFilled.Prepared && aScript.ApplicationArguments == mFilled.ArgumentsText
+                                      ? mFilled.Arguments
+                                      : SplitCommandLine(aScript.ApplicationArguments);
     qint64 processId = 0;
     if (!ProgramAllowed(aScript.ApplicationExePath) ||
-        ShellOpenAndWaitForIdle(aScript.ApplicationExePath, aScript.ApplicationArguments, processId) < 32)
+        ShellOpenAndWaitForIdle(aScript.ApplicationExePath, arguments, processId) < 32)
         return cCannotStart;
     Pause(50);
     ActivateProcessWindow(processId);
-    SendKeystrokes(aScript.KeyStrokes, aScript.ApplicationExePath);
-    return {};
+    return KeystrokesResult(aScript);
 }
 
 QString TScreenpopExecuter2014::OpenWebPage(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript) {
@@ -485,12 +531,28 @@ QString TScreenpopExecuter2014::OpenWebPage(const TQuorvane2014CommunicationRepl
     if (mFilled.WebPageSchemeFromValue && aScript.WebPage == mFilled.WebPage && !IsWebAddress(aScript.WebPage))
         return cCannotOpenUrl;
     qint64 processId = 0;
-    if (ShellOpenAndWaitForIdle(aScript.WebPage, QString(), processId) < 32)
+    if (ShellOpenAndWaitForIdle(aScript.WebPage, QStringList(), processId) < 32)
         return cCannotOpenUrl;
     Pause(50);
     ActivateProcessWindow(processId);
-    SendKeystrokes(aScript.KeyStrokes, aScript.ApplicationExePath);
-    return {};
+    return KeystrokesResult(aScript);
+}
+
+QString TScreenpopExecuter2014::ExecutePopupFromScreenpopUrl(const QString& aScreenpopUrl, const QString& aEmail) {
+    TQuorvane2014CommunicationReplicatorScriptRecord script = DecodeScreenpopUrl(aScreenpopUrl);
+    SetIdentifierValue(script.CallFields, QStringLiteral("Email"), aEmail);
+    // Run as it is: nothing filled in here.
+    mFilled = {};
+    return ExecutePopup(script);
+}
+
+void TScreenpopExecuter2014::ExecutePopupFromCommandLine() {
+    mFilled = {};
+    const QString error = ExecutePopup(DecodeScreenpopUrl(GetCommandLineText()));
+    if (!error.isEmpty())
+        TDialogService::ShowMessage(
+            nullptr,
+            {eDialogError, QString(), QStringLiteral("Unable to execute screenpop. ") + error, QMessageBox::Ok});
 }
 
 quint16 TScreenpopExecuter2014::FireGetLanguageIdEvent() {
@@ -500,4 +562,14 @@ quint16 TScreenpopExecuter2014::FireGetLanguageIdEvent() {
 void TScreenpopExecuter2014::FireLogEvent(const QString& aMessage) {
     if (mLogEvent)
         mLogEvent(nullptr, aMessage);
+}
+
+void TScreenpopExecuter2014::FireAcquireSSLCSEvent() {
+    if (mAcquireSSLCSEvent)
+        mAcquireSSLCSEvent(nullptr);
+}
+
+void TScreenpopExecuter2014::FireReleaseSSLCSEvent() {
+    if (mReleaseSSLCSEvent)
+        mReleaseSSLCSEvent(nullptr);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Unit_FormSupport.h"
 #include "Unit_Quorvane2014CommunicationApi.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -15,8 +17,12 @@ constexpr int WM_MACRO_LOG = 4224;
 void SetMacroLogWindow(QObject* aWindow);
 
 // The milliseconds a pause keystroke waits: its text without the first "ms" as a whole number; 50 when it is none,
-// and no time when it is negative.
+// no time when it is negative, and at most 10 s, since the window waits with it.
 int KeystrokePauseLength(const QString& aExtraValue);
+
+// The script of a screen-pop address: an optional scheme up to the first ":", any "/", the script's JSON object as
+// UTF-8 in Base64, then any "/" or "\". The initial script record (kind None) when it is no such address.
+TQuorvane2014CommunicationReplicatorScriptRecord DecodeScreenpopUrl(const QString& aScreenpopUrl);
 
 using TScreenpopExecuter2014GetLanguageIdEvent = std::function<quint16(QObject* aSender)>;
 using TScreenpopExecuter2014LogEvent = std::function<void(QObject* aSender, const QString& aMessage)>;
@@ -41,18 +47,30 @@ public:
     }
     // Receives the library's log texts.
     void SetOnLog(TScreenpopExecuter2014LogEvent aEvent) { mLogEvent = std::move(aEvent); }
+    // Fired just before and just after a macro library is unloaded.
+    void SetOnAcquireSSLCS(TNotifyEvent aEvent) { mAcquireSSLCSEvent = std::move(aEvent); }
+    void SetOnReleaseSSLCS(TNotifyEvent aEvent) { mReleaseSSLCSEvent = std::move(aEvent); }
 
     // Copies the field values into the record and fills its placeholders with them: "$(label)" with recognition
     // fields (an unknown one is removed), "#(identifier)" with call fields (an unknown one stays). Each text is filled
     // in one pass, so a value is never searched for markers; values go into a web address percent-encoded, except
     // addresses and values of an address field; arguments are split before they are filled, so a value stays one
-    // argument. A value that would choose the program or the address's scheme restricts what ExecutePopup opens.
+    // argument, an empty one too. A value that would choose the program or the address's scheme restricts what
+    // ExecutePopup opens.
     void PrepareScriptRecord(TQuorvane2014CommunicationReplicatorScriptRecord& aScriptRecord,
                              const TQuorvane2014CommunicationIdentifierValueRecordArray& aRecognitionFields,
                              const TQuorvane2014CommunicationIdentifierValueRecordArray& aCallFields,
                              const TQuorvane2014CommunicationReplicatorDatasourceFieldRecordArray& aDatasourceFields);
+    // The same where no field is an address field.
+    void PrepareScriptRecord(TQuorvane2014CommunicationReplicatorScriptRecord& aScriptRecord,
+                             const TQuorvane2014CommunicationIdentifierValueRecordArray& aRecognitionFields,
+                             const TQuorvane2014CommunicationIdentifierValueRecordArray& aCallFields);
     // Runs the record; the error text (English), empty on success.
     QString ExecutePopup(const TQuorvane2014CommunicationReplicatorScriptRecord& aScriptRecord);
+    // Runs the script of a screen-pop address as it is, with the call field "Email" set to aEmail; the error text.
+    QString ExecutePopupFromScreenpopUrl(const QString& aScreenpopUrl, const QString& aEmail);
+    // Runs the script of the screen-pop address that the program's arguments make; an error is shown in a box.
+    void ExecutePopupFromCommandLine();
     // WM_MACRO_LOG: passes the loaded library's log text to OnLog.
     void DllCallbackProc();
 
@@ -64,6 +82,9 @@ private:
         bool WebPageSchemeFromValue = false;
         QString ApplicationExePath;
         bool ProgramFromValue = false;
+        // The arguments one by one, and the text the record got of them.
+        QStringList Arguments;
+        QString ArgumentsText;
     };
 
     QString ExecuteMacro(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript);
@@ -78,6 +99,8 @@ private:
     bool ProgramAllowed(const QString& aPath) const;
     quint16 FireGetLanguageIdEvent();
     void FireLogEvent(const QString& aMessage);
+    void FireAcquireSSLCSEvent();
+    void FireReleaseSSLCSEvent();
 
     QString mMacroFolder;
     const QString mMacroBaseWebUrl;
@@ -86,4 +109,6 @@ private:
     TFilledTargets mFilled;
     TScreenpopExecuter2014GetLanguageIdEvent mGetLanguageIdEvent;
     TScreenpopExecuter2014LogEvent mLogEvent;
+    TNotifyEvent mAcquireSSLCSEvent;
+    TNotifyEvent mReleaseSSLCSEvent;
 };

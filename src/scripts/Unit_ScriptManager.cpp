@@ -50,7 +50,9 @@ void TScriptManager::ReadScripts(const QString& aBaseFolder, quint16 aLanguageId
         InitScriptAvailabilityRecord(record);
         record.Caption = Caption(root, aLanguageId);
         ReadAvailability(root.firstChildElement(QStringLiteral("availability")), record);
-        mScripts.emplace_back(QString(file).remove(QStringLiteral(".xml")), std::move(record));
+        // One final ".xml" in any case: the key with ".xml" names the file again ("Foo.XML" is "Foo", "a.xml.xml" is
+        // "a.xml"), found ignoring case as every definition file is.
+        mScripts.emplace_back(file.chopped(4), std::move(record));
     }
 }
 

@@ -15,7 +15,7 @@ public:
     // Rebuilds the catalogue from aBaseFolder with captions in aLanguageId.
     virtual void ReadScripts(const QString& aBaseFolder, quint16 aLanguageId) = 0;
     virtual int ScriptCount() const = 0;
-    // The key (file name less ".xml") at aIndex; empty when aIndex is out of range.
+    // The key (file name less its final ".xml", in any case) at aIndex; empty when aIndex is out of range.
     virtual QString GetScriptFilename(int aIndex) const = 0;
     // The availability of the first script whose key equals aFilename ignoring case; an initialised record when
     // there is none.

@@ -37,8 +37,12 @@ QString SettingValueText(const QVariant& aValue) {
     case TVariantKind::Single:
         VariantWholeNumberText(aValue, text);
         return text;
-    case TVariantKind::Double:
-        return QLocale().toString(aValue.toDouble(), 'g', 15);
+    case TVariantKind::Double: {
+        // The user's decimal separator, but no group separators: the value goes to a macro as a number.
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return locale.toString(aValue.toDouble(), 'g', 15);
+    }
     case TVariantKind::Boolean:
         return aValue.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
     case TVariantKind::Text:

@@ -89,15 +89,26 @@ QString GetShellFolderPath(int aCsidl) {
 }
 
 int ShellOpenAndWaitForIdle(const QString& aFile, const QString& aParameters, qint64& aProcessId) {
+    return ShellOpenAndWaitForIdle(aFile, SplitCommandLine(aParameters), aProcessId);
+}
+
+int ShellOpenAndWaitForIdle(const QString& aFile, const QStringList& aArguments, qint64& aProcessId) {
     aProcessId = 0;
     const QString folder = QFileInfo(aFile).absolutePath();
     qint64 processId = 0;
-    const int result = ShellOpen(aFile, aParameters, QDir(folder).exists() ? folder : QString(), processId);
+    const int result = ShellOpen(aFile, aArguments, QDir(folder).exists() ? folder : QString(), processId);
     if (result > 31) {
         WaitForProcessIdle(processId, cIdleTimeout);
         aProcessId = processId;
     }
     return result;
+}
+
+QString GetCommandLineText() {
+    QStringList arguments;
+    for (int index = 1; index < sArgumentCount && sArguments[index] != nullptr; ++index)
+        arguments << QString::fromLocal8Bit(sArguments[index]);
+    return arguments.join(u' ');
 }
 
 void TakeCommandLineSecrets() {

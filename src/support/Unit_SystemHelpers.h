@@ -49,11 +49,15 @@ QString GetShellFolderPath(int aCsidl);
 // Opens the file with its parameters in the file's folder and waits up to 10 s until the started program is ready.
 // Returns the shell result (32 and above: success; then aProcessId holds the started process, else 0).
 int ShellOpenAndWaitForIdle(const QString& aFile, const QString& aParameters, qint64& aProcessId);
+// The same with the program's arguments as they are.
+int ShellOpenAndWaitForIdle(const QString& aFile, const QStringList& aArguments, qint64& aProcessId);
 
 // The value of the program argument NAME=VALUE (or, with aAllowPrefix, -NAME=VALUE and /NAME=VALUE); the first match
 // counts, arguments after the first empty one are not looked at. The value of "password" is wiped from the process's
 // arguments once read, since every local user can read them: it can be read once.
 QString GetCommandLineValue(const QString& aName, const QString& aDefault, bool aCaseSensitive, bool aAllowPrefix);
+// The program's arguments after its own name, joined with single blanks.
+QString GetCommandLineText();
 // Moves the value of every "password" argument out of the process's arguments, which every local user can read,
 // into this process's memory, where GetCommandLineValue finds it once. Called first thing in main.
 void TakeCommandLineSecrets();

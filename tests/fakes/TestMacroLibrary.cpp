@@ -2,7 +2,8 @@
 // (TEST_MACRO_WITHOUT_ERROR_STRING) and without "ExecutePopup" (TEST_MACRO_WITHOUT_EXECUTE_POPUP). ExecutePopup logs
 // the three texts it was given, as "calls=...|recognitions=...|parameters=...", through the log callback, and then
 // does what the parameter "Mode" says: "fail" fails with an error text in the asked language, "long" fails with an
-// error text that fills the whole buffer without a NUL, "longlog" logs such a text; anything else succeeds.
+// error text that fills the whole buffer without a NUL, "longlog" logs such a text, "unconfirmed" fails with both
+// texts written by exports that return false; anything else succeeds.
 
 #include "MacroLibrary.h"
 
@@ -17,6 +18,8 @@ TMacroLogCallback sLogCallback = nullptr;
 std::u16string sLog;
 bool sFillLog = false;
 bool sLongError = false;
+// GetLogString and GetErrorString write their texts but return false.
+bool sUnconfirmed = false;
 
 [[maybe_unused]] bool Contains(const char16_t* aText, const std::u16string& aPart) {
     return std::u16string(aText).find(aPart) != std::u16string::npos;
@@ -41,7 +44,7 @@ TEST_MACRO_EXPORT bool RegisterLogCallback(TMacroLogCallback aCallback) {
 
 TEST_MACRO_EXPORT bool GetLogString(char16_t* aBuffer, std::int32_t aCapacity) {
     Write(sLog, aBuffer, aCapacity, sFillLog);
-    return true;
+    return !sUnconfirmed;
 }
 
 #ifndef TEST_MACRO_WITHOUT_EXECUTE_POPUP
@@ -50,10 +53,11 @@ TEST_MACRO_EXPORT bool ExecutePopup(const char16_t* aCallFields, const char16_t*
     sLog = u"calls=" + std::u16string(aCallFields) + u"|recognitions=" + std::u16string(aRecognitionFields) +
            u"|parameters=" + std::u16string(aMacroParameters);
     sFillLog = Contains(aMacroParameters, u"Mode=longlog");
+    sUnconfirmed = Contains(aMacroParameters, u"Mode=unconfirmed");
     if (sLogCallback != nullptr)
         sLogCallback();
     sLongError = Contains(aMacroParameters, u"Mode=long") && !sFillLog;
-    return !Contains(aMacroParameters, u"Mode=fail") && !sLongError;
+    return !Contains(aMacroParameters, u"Mode=fail") && !sLongError && !sUnconfirmed;
 }
 #endif
 
@@ -63,6 +67,6 @@ TEST_MACRO_EXPORT bool GetErrorString(char16_t* aBuffer, std::int32_t aCapacity,
                                 : aLanguageId == 19 ? u"De macro is mislukt"
                                                     : u"The macro failed";
     Write(text, aBuffer, aCapacity, sLongError);
-    return true;
+    return !sUnconfirmed;
 }
 #endif

@@ -1,13 +1,20 @@
 #include "Unit_ScreenpopExecuter2014.h"
 
+#include "../EventLoopTestSupport.h"
 #include "../StandInTestInstallation.h"
 #include "../TestApplication.h"
+#include "../TestTime.h"
 #include "TestCloud.h"
 #include "TestInstallation.h"
+#include "Unit_DialogService.h"
+#include "Unit_Quorvane2014CommunicationJson.h"
+#include "Unit_Shell.h"
 
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -83,6 +90,16 @@ TEST_F(PrepareScriptRecordTest, WebAddressesGetValuesPercentEncoded) {
               QStringLiteral("q=http%3A%2F%2F%2B31%2020"));
 }
 
+TEST_F(PrepareScriptRecordTest, WithoutDatasourceFieldsNoFieldIsAnAddress) {
+    TScript script = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage);
+    script.WebPage = QStringLiteral("https://$(Site)");
+    mExecuter.PrepareScriptRecord(script, {{QStringLiteral("Site"), QStringLiteral("crm.example/a b")}},
+                                  {{QStringLiteral("Caller number"), QStringLiteral("0123")}});
+    EXPECT_EQ(script.WebPage, QStringLiteral("https://crm.example%2Fa%20b"));
+    EXPECT_EQ(script.RecognitionFields.size(), 1u);
+    EXPECT_EQ(script.CallFields.size(), 1u);
+}
+
 TEST_F(PrepareScriptRecordTest, MarkersAreFilledInOnePass) {
     TScript script = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeOpenApplication);
     script.ApplicationCaption = QStringLiteral("$(Company)");
@@ -110,8 +127,9 @@ TEST_F(PrepareScriptRecordTest, EachArgumentIsFilledInByItself) {
         "/contact \"$(Company)\" $(Company) --number=#(Caller number) \"\" \"a \"\"\"#(Caller number)\"");
     const TScript prepared = Prepared(script, {{QStringLiteral("Company"), QStringLiteral("x\" --evil \"y")}},
                                       {{QStringLiteral("Caller number"), QStringLiteral("0 1")}});
-    EXPECT_EQ(QProcess::splitCommand(prepared.ApplicationArguments),
-              (QStringList{"/contact", "x\" --evil \"y", "x\" --evil \"y", "--number=0 1", "a \"0 1"}));
+    // An empty argument stays one.
+    EXPECT_EQ(SplitCommandLine(prepared.ApplicationArguments),
+              (QStringList{"/contact", "x\" --evil \"y", "x\" --evil \"y", "--number=0 1", "", "a \"0 1"}));
 }
 
 TEST_F(PrepareScriptRecordTest, ParametersBecomeTexts) {
@@ -233,6 +251,39 @@ TEST_F(ExecutePopupTest, AValueChoosesNoProgram) {
     EXPECT_TRUE(QFile::exists(program + QStringLiteral(".ran")));
 }
 
+// The started program's own argument vector, as the test program records it: one JSON array per start.
+TEST_F(ExecutePopupTest, ArgumentsReachTheProgramOneByOneEmptyOnesToo) {
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("program"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QRV_TEST_EXTERNAL_PROGRAM_PATH), program));
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+    TScript script = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeOpenApplication);
+    script.ApplicationExePath = program;
+    script.ApplicationArguments =
+        QStringLiteral("--name \"#(Caller name)\" --number #(Caller number) \"\" \"$(Company)\" $(Gone)");
+    mExecuter.PrepareScriptRecord(
+        script, {{QStringLiteral("Company"), QStringLiteral("A \"B\"")}},
+        {{QStringLiteral("Caller name"), QString()}, {QStringLiteral("Caller number"), QStringLiteral("0123")}}, {});
+    EXPECT_EQ(mExecuter.ExecutePopup(script), QString());
+    // A record run as it is, not filled in here (a screen-pop address's), is split once, its empty arguments kept.
+    TScript asIs = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeOpenApplication);
+    asIs.ApplicationExePath = program;
+    asIs.ApplicationArguments = QStringLiteral("--name \"\" x");
+    EXPECT_EQ(mExecuter.ExecutePopup(asIs), QString());
+
+    QList<QByteArray> starts;
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] {
+            starts = ReadTestFile(program + QStringLiteral(".calls")).split('\n');
+            return starts.size() > 2;
+        },
+        10000));
+    ASSERT_GT(starts.size(), 2);
+    EXPECT_EQ(QJsonDocument::fromJson(starts[0]).array(),
+              QJsonArray({"--name", "", "--number", "0123", "", "A \"B\"", ""}));
+    EXPECT_EQ(QJsonDocument::fromJson(starts[1]).array(), QJsonArray({"--name", "", "x"}));
+}
+
 // ---- Macro libraries -----------------------------------------------------------------------------------------
 
 // Receives WM_MACRO_LOG as the controller's message window does.
@@ -347,6 +398,12 @@ TEST_F(MacroTest, FailuresAndTheirTexts) {
     EXPECT_EQ(Run(QStringLiteral("full.csd"), QStringLiteral("fail")), QStringLiteral("Das Makro ist fehlgeschlagen"));
     EXPECT_EQ(Run(QStringLiteral("noerror.csd"), QStringLiteral("fail")),
               QStringLiteral("An error occured while executing the script"));
+    // The texts count whatever the exports that give them return.
+    mLog.clear();
+    EXPECT_EQ(Run(QStringLiteral("full.csd"), QStringLiteral("unconfirmed")),
+              QStringLiteral("Das Makro ist fehlgeschlagen"));
+    ASSERT_EQ(mLog.size(), 1);
+    EXPECT_TRUE(mLog[0].endsWith(QStringLiteral("|parameters=Mode=unconfirmed,Port=5"))) << mLog[0].toStdString();
     mLog.clear();
     EXPECT_EQ(Run(QStringLiteral("noexecute.csd")), QStringLiteral("The macro could not be loaded"));
     EXPECT_TRUE(mLog.isEmpty());
@@ -354,6 +411,135 @@ TEST_F(MacroTest, FailuresAndTheirTexts) {
     EXPECT_EQ(Run(QStringLiteral("full.csd"), QStringLiteral("long")), QString(10240, u'x'));
     EXPECT_EQ(Run(QStringLiteral("full.csd"), QStringLiteral("longlog")), QString());
     EXPECT_EQ(mLog.last(), QString(10240, u'x'));
+}
+
+// How many mappings of libraries loaded from checked images this process has now (others may stay loaded).
+qsizetype CheckedImageMappings() {
+    return ReadTestFile(QStringLiteral("/proc/self/maps")).count("memfd:signed-library");
+}
+
+TEST_F(MacroTest, UnloadingALibraryIsAnnouncedBeforeAndAfter) {
+    Store(QStringLiteral("crm.csd"), QRV_TEST_MACRO_PATH, &TTestInstallation::Get().Signer());
+    const qsizetype before = CheckedImageMappings();
+    QStringList events;
+    const auto loaded = [before] { return CheckedImageMappings() > before ? ", loaded" : ""; };
+    mExecuter.SetOnLog([&](QObject*, const QString&) { events << QStringLiteral("log"); });
+    mExecuter.SetOnAcquireSSLCS([&](QObject*) { events << QStringLiteral("acquire") + loaded(); });
+    mExecuter.SetOnReleaseSSLCS([&](QObject*) { events << QStringLiteral("release") + loaded(); });
+    EXPECT_EQ(Run(QStringLiteral("crm.csd"), QStringLiteral("fail")), QStringLiteral("The macro failed"));
+    // No library was loaded: nothing to announce.
+    EXPECT_EQ(Run(QStringLiteral("missing.csd")), QStringLiteral("The macro could not be downloaded"));
+    EXPECT_EQ(events, (QStringList{"log", "acquire, loaded", "release"}));
+}
+
+// ---- Screen-pop addresses ----------------------------------------------------------------------------------------
+
+QString Base64Json(const TScript& aScript) {
+    return QString::fromLatin1(ScriptRecordToJson(aScript).toUtf8().toBase64());
+}
+
+TEST(DecodeScreenpopUrlTest, AddressesAndWhatIsNone) {
+    TScript script = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage);
+    script.Name = QStringLiteral("Zoek €");
+    script.WebPage = QStringLiteral("https://crm.example/?q=#(Caller number)");
+    const QString json = Base64Json(script);
+    const struct {
+        QString mAddress;
+        bool mDecoded;
+    } cases[] = {
+        {"quorvane:///" + json + "/\\/", true},
+        {json, true},
+        {"x:" + json + "\\", true},
+        // Characters outside the Base64 alphabet are skipped.
+        {"quorvane://" + json.left(8) + "\r\n" + json.mid(8, 8) + " " + json.mid(16), true},
+        // Only up to the first ":" is a scheme.
+        {"a:b:" + json, false},
+        {"quorvane://" + QString::fromLatin1(QByteArray("[1,2]").toBase64()), false},
+        {"quorvane://" + QString::fromLatin1(QByteArray("{\"Name\":\"\xff\"}").toBase64()), false},
+        {"quorvane://", false},
+        {"", false},
+    };
+    for (const auto& addressCase : cases) {
+        SCOPED_TRACE(addressCase.mAddress.toStdString());
+        const TScript decoded = DecodeScreenpopUrl(addressCase.mAddress);
+        if (addressCase.mDecoded) {
+            EXPECT_EQ(decoded.ScriptType, script.ScriptType);
+            EXPECT_EQ(decoded.Name, script.Name);
+            EXPECT_EQ(decoded.WebPage, script.WebPage);
+        } else {
+            EXPECT_EQ(decoded.ScriptType, eQuorvane2014CommunicationReplicatorScriptTypeNone);
+            EXPECT_TRUE(decoded.Name.isEmpty());
+            EXPECT_TRUE(decoded.Enabled);
+        }
+    }
+}
+
+TEST_F(MacroTest, AScreenpopAddressRunsItsScriptAsItIsWithTheEmail) {
+    Store(QStringLiteral("crm.csd"), QRV_TEST_MACRO_PATH, &TTestInstallation::Get().Signer());
+    TScript script = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeCSD);
+    script.CSDFileName = QStringLiteral("crm.csd");
+    script.CSDParams = {{QStringLiteral("Contact"), QStringLiteral("$(Company)")}};
+    script.CallFields = {{QStringLiteral("Caller number"), QStringLiteral("0123")}};
+    // A filling in before is not taken for this script's.
+    TScript other = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeCSD);
+    mExecuter.PrepareScriptRecord(other, {}, {}, {});
+    EXPECT_EQ(mExecuter.ExecutePopupFromScreenpopUrl("quorvane://" + Base64Json(script) + "/",
+                                                     QStringLiteral("jan@example.com")),
+              QString());
+    // Nothing is filled in: the marker reaches the library as it is.
+    EXPECT_EQ(mLog, QStringList{"calls=\"Caller number=0123\",Email=jan@example.com|recognitions=|"
+                                "parameters=Contact=$(Company)"});
+    EXPECT_EQ(mExecuter.ExecutePopupFromScreenpopUrl(QStringLiteral("quorvane://none"), QStringLiteral("x")),
+              QStringLiteral("Illegal script type"));
+}
+
+// Runs in a copy of this program that the test below starts with a screen-pop address among its arguments; reports
+// the text of the box it showed, if any, and what the opener was asked to open.
+TEST(ScreenpopCommandLineChild, RunsTheAddressOfItsArguments) {
+    const QString report = qEnvironmentVariable("QRV_TEST_SCREENPOP_REPORT");
+    if (report.isEmpty())
+        GTEST_SKIP() << "runs only in the copy started by ScreenpopCommandLine";
+    TStandInTestInstallation::Get();
+    EnsureTestApplication<QCoreApplication>();
+    QString shown;
+    TDialogService::SetOnMessage([&](QWidget*, const TDialogMessage& aMessage) {
+        shown = aMessage.Text;
+        return QMessageBox::Ok;
+    });
+    TScreenpopExecuter2014 executer(QStringLiteral("https://127.0.0.1:1/files/"));
+    executer.ExecutePopupFromCommandLine();
+    TDialogService::SetOnMessage({});
+    QFile opened(TStandInTestInstallation::Get().OpenedPath());
+    WriteTestFile(report, shown.toUtf8() + '|' + (opened.open(QIODevice::ReadOnly) ? opened.readAll() : "-"));
+}
+
+TEST(ScreenpopCommandLine, TheArgumentsJoinedAreTheAddress) {
+    TScript script = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage);
+    script.WebPage = QStringLiteral("https://crm.example/?q=a b");
+    const QString json = Base64Json(script);
+    const struct {
+        QStringList mArguments;
+        QByteArray mReport;
+    } cases[] = {
+        {{"quorvane://" + json + "/"}, "|https://crm.example/?q=a b"},
+        // Arguments are joined with single blanks, so an address split by the shell is one again.
+        {{"quorvane://" + json.left(4), json.mid(4)}, "|https://crm.example/?q=a b"},
+        {{"quorvane://none"}, "Unable to execute screenpop. Illegal script type|-"},
+    };
+    for (const auto& lineCase : cases) {
+        SCOPED_TRACE(lineCase.mArguments.join(u' ').toStdString());
+        QTemporaryDir folder;
+        const QString report = folder.filePath(QStringLiteral("report"));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QRV_TEST_SCREENPOP_REPORT"), report);
+        child.setProcessEnvironment(environment);
+        child.start(QStringLiteral("/proc/self/exe"),
+                    QStringList{"--gtest_filter=ScreenpopCommandLineChild.*"} + lineCase.mArguments);
+        ASSERT_TRUE(child.waitForFinished(TestMs(60000)));
+        ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+        EXPECT_EQ(ReadTestFile(report), lineCase.mReport);
+    }
 }
 
 } // namespace

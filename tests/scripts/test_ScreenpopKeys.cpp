@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -154,6 +158,41 @@ TEST_P(ScreenpopKeysTest, LongTextsArriveWhole) {
     EXPECT_EQ(TypedText(KeyEvents(client.Log())), text);
 }
 
+// A keyboard map without spare key codes cannot take text: the script fails, and the keys after the text are not
+// typed, since they would act on something else.
+TEST_P(ScreenpopKeysTest, TextWithoutSpareKeyCodesFailsTheScript) {
+    const TTestXClient& client = StartClient(QStringLiteral("Full Target"));
+    {
+        TX11Connection connection;
+        ASSERT_TRUE(connection.IsOpen());
+        Display* display = connection.Display();
+        int first = 0;
+        int last = 0;
+        XDisplayKeycodes(display, &first, &last);
+        int perCode = 0;
+        KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &perCode);
+        ASSERT_NE(map, nullptr);
+        int filled = 0;
+        for (int code = first; code <= last; ++code) {
+            const KeySym* symbols = map + static_cast<std::ptrdiff_t>(code - first) * perCode;
+            if (std::all_of(symbols, symbols + perCode, [](KeySym aSymbol) { return aSymbol == NoSymbol; })) {
+                KeySym taken = XK_VoidSymbol;
+                XChangeKeyboardMapping(display, code, 1, &taken, 1);
+                ++filled;
+            }
+        }
+        XFree(map);
+        connection.Sync();
+        ASSERT_GT(filled, 0);
+    }
+    EXPECT_EQ(Find(QStringLiteral("full target"),
+                   {{0, 65, {}}, {0, 193, QStringLiteral("#(Caller number)")}, {0, 66, {}}}, QStringLiteral("0123")),
+              QStringLiteral("Unable to type the keystrokes"));
+    // The key before the text arrives; the text and the key after it do not.
+    ASSERT_TRUE(client.Log().WaitFor(QStringLiteral("key"), 2));
+    EXPECT_EQ(Presses(KeyEvents(client.Log())), QStringList{"a"});
+}
+
 TEST_P(ScreenpopKeysTest, FindApplicationStartsOrReportsAMissingApplication) {
     EXPECT_EQ(Find(QStringLiteral("nowhere"), {}), QStringLiteral("Unable to find the application"));
     const QString program = CopyOfClient(QStringLiteral("started-client"));
@@ -204,12 +243,14 @@ TEST_P(ScreenpopKeysTest, OpenApplicationStartsTheProgramWithItsArgumentsAndType
     opened.EndClient();
 }
 
+// The window waits with a pause: at most 10 s.
 TEST(KeystrokePauseTest, Lengths) {
     const struct {
         const char* mText;
         int mLength;
-    } cases[] = {{"250ms", 250}, {"250", 250}, {"ms250", 250}, {"250 ms", 250},
-                 {"soon", 50},   {"", 50},     {"-5ms", 0},    {"1msms", 50}};
+    } cases[] = {
+        {"250ms", 250}, {"250", 250},  {"ms250", 250},     {"250 ms", 250},    {"soon", 50},           {"", 50},
+        {"-5ms", 0},    {"1msms", 50}, {"10000ms", 10000}, {"10001ms", 10000}, {"2147483647ms", 10000}};
     for (const auto& pauseCase : cases)
         EXPECT_EQ(KeystrokePauseLength(QString::fromUtf8(pauseCase.mText)), pauseCase.mLength) << pauseCase.mText;
 }

@@ -1,6 +1,14 @@
 #include "Unit_ScriptManager.h"
 
+#include "../TestApplication.h"
+#include "Unit_DialogService.h"
+#include "Unit_QuorvaneConfiguration2014ScriptWizardForm.h"
 #include "Unit_ScriptDefinitionFile.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
 
 #include <QDir>
 #include <QFile>
@@ -58,13 +66,14 @@ TEST_F(ScriptManagerTest, ListsReadableScriptFilesInNameOrderIgnoringCase) {
     Write(QStringLiteral("xml"), "<script/>");
     ASSERT_TRUE(QDir(mFolder.path()).mkdir(QStringLiteral("Folder.xml")));
     mManager.ReadScripts(mFolder.path() + u'/', 9);
-    EXPECT_EQ(Keys(), (QStringList{"a", "b", "C", "Foo.XML", "x"}));
+    // One final ".xml" in any case goes.
+    EXPECT_EQ(Keys(), (QStringList{"a", "b", "C", "Foo", "x.xml"}));
     EXPECT_TRUE(mManager.GetScriptFilename(5).isEmpty());
 
     // A new reading replaces the whole catalogue.
     QFile::remove(mFolder.filePath(QStringLiteral("a.xml")));
     mManager.ReadScripts(mFolder.path(), 9);
-    EXPECT_EQ(Keys(), (QStringList{"b", "C", "Foo.XML", "x"}));
+    EXPECT_EQ(Keys(), (QStringList{"b", "C", "Foo", "x.xml"}));
 }
 
 TEST_F(ScriptManagerTest, CaptionsInTheLanguage) {
@@ -108,6 +117,45 @@ TEST_F(ScriptManagerTest, Availability) {
                                                 eQuorvane2014CommunicationDatasourceFieldTypeURI}));
     EXPECT_FALSE(mManager.GetScriptAvailabilityRecord(QStringLiteral("Bar")).UnlinkedScript);
     ExpectInitialised(mManager.GetScriptAvailabilityRecord(QStringLiteral("Fo")));
+}
+
+// The script wizard loads each listed script through its key, whatever the case of its file's ending.
+TEST_F(ScriptManagerTest, TheScriptWizardLoadsEveryListedScript) {
+    EnsureTestApplication<QApplication>();
+    const auto script = [](const QByteArray& aAddress) {
+        return "<script><type>OpenWebPage</type><webpage>" + aAddress +
+               "</webpage><availability><unlinkedscript>1</unlinkedscript></availability></script>";
+    };
+    Write(QStringLiteral("a.xml"), script("https://single.example/"));
+    Write(QStringLiteral("a.xml.xml"), script("https://double.example/"));
+    Write(QStringLiteral("Foo.XML"), script("https://foo.example/"));
+    mManager.ReadScripts(mFolder.path(), 9);
+    ASSERT_EQ(Keys(), (QStringList{"a", "a.xml", "Foo"}));
+    const QStringList addresses{"https://single.example/", "https://double.example/", "https://foo.example/"};
+    for (int index = 0; index < mManager.ScriptCount(); ++index) {
+        SCOPED_TRACE(index);
+        TQuorvaneConfiguration2014ScriptWizardForm form(nullptr, mFolder.path());
+        form.SetOnGetScriptCount([this](QObject*) { return mManager.ScriptCount(); });
+        form.SetOnGetScriptFilename([this](QObject*, int aIndex) { return mManager.GetScriptFilename(aIndex); });
+        form.SetOnGetScriptAvailabilityRecord(
+            [this](QObject*, const QString& aKey) { return mManager.GetScriptAvailabilityRecord(aKey); });
+        // Chooses the script, and finishes on the web page step that it leads to.
+        TDialogService::SetOnModal([index](QDialog& aDialog) {
+            aDialog.show();
+            auto* list = aDialog.findChild<QComboBox*>(QStringLiteral("ComboBox_ExistingScript"));
+            list->setCurrentIndex(index);
+            emit list->activated(index);
+            auto* next = aDialog.findChild<QPushButton*>(QStringLiteral("Button_Next"));
+            if (next->isVisible())
+                QTest::mouseClick(next, Qt::LeftButton);
+            const int result = aDialog.isVisible() ? int(QDialog::Rejected) : aDialog.result();
+            aDialog.hide();
+            return result;
+        });
+        EXPECT_EQ(form.CreateScript(), QDialog::Accepted);
+        TDialogService::SetOnModal({});
+        EXPECT_EQ(form.ScriptRecord().WebPage, addresses[index]);
+    }
 }
 
 // The scripts that ship beside the program are all listed, with captions in every language, and load as scripts

@@ -46,8 +46,9 @@ protected:
     void SetUp() override { mScripts.Write("macro.xml", cParameters); }
 
     void Make(const TScript& aScript,
-              const TQuorvane2014CommunicationReplicatorDatasourceFieldRecordArray& aFields = {Field("Name")}) {
-        mPage = std::make_unique<TWizardStepScriptCSDParamsFrame>(nullptr, aFields, Settings(), mScripts.Path());
+              const TQuorvane2014CommunicationReplicatorDatasourceFieldRecordArray& aFields = {Field("Name")},
+              const TValues& aSettings = Settings()) {
+        mPage = std::make_unique<TWizardStepScriptCSDParamsFrame>(nullptr, aFields, aSettings, mScripts.Path());
         mPage->SetOnTranslate(MarkTranslation);
         mPage->SetOnGetCurrentLanguageId([this](QObject*) { return mLanguage; });
         mPage->SetOnStateChanged([this](QObject*) { ++mStateChanges; });
@@ -110,6 +111,21 @@ TEST_F(CSDParamsFrameTest, EachPresentationShowsItsDefaultAndGivesItBack) {
     EXPECT_TRUE(SameIdentifierValueArray(result.CSDParams, expected));
     EXPECT_EQ(result.CSDParams[6].Value.typeId(), QMetaType::Int);
     EXPECT_EQ(result.CSDParams[0].Value.typeId(), QMetaType::Bool);
+}
+
+// A real setting goes to the macro as a number: the user's decimal separator, but never group separators.
+TEST_F(CSDParamsFrameTest, RealSettingsShowTheDecimalSeparatorWithoutGroups) {
+    mScripts.Write("real.xml", "<type>CSD</type><csdparameter><identifier>Rate</identifier><type>string</type>"
+                               "<default>^(R)</default></csdparameter>");
+    const QLocale original;
+    const std::pair<const char*, const char*> cases[] = {{"en_US", "1234567.25"}, {"de_DE", "1234567,25"}};
+    for (const auto& [locale, shown] : cases) {
+        QLocale::setDefault(QLocale(locale));
+        Make(Loaded("real.xml"), {Field("Name")}, {{"R", 1234567.25}});
+        EXPECT_EQ(At<QLineEdit>(160, 8)->text(), shown) << locale;
+        EXPECT_EQ(mPage->ScriptRecord().CSDParams[0].Value.toString(), shown) << locale;
+    }
+    QLocale::setDefault(original);
 }
 
 TEST_F(CSDParamsFrameTest, StoredValuesWinAndUnreadableOnesFallBack) {

@@ -187,6 +187,22 @@ TEST_F(SystemHelpers, ShellOpenStartsAProgramWithItsArgumentsInItsFolder) {
     ::kill(static_cast<pid_t>(processId), SIGTERM);
 }
 
+TEST(ShellCommandLine, SplitsAtBlanksOutsideQuotesAndKeepsEmptyArguments) {
+    const struct {
+        const char* Line;
+        QStringList Arguments;
+    } cases[] = {
+        {"", {}},
+        {"  a  b\t c ", {"a", "b", "c"}},
+        {R"(one "two words" ;rm)", {"one", "two words", ";rm"}},
+        {R"(--name "" --number 0123 "")", {"--name", "", "--number", "0123", ""}},
+        {R"(a"b c"d)", {"ab cd"}},
+        {R"("say """hi""" now")", {"say \"hi\" now"}},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(SplitCommandLine(test.Line), test.Arguments) << test.Line;
+}
+
 TEST_F(SystemHelpers, ShellOpenHandsDocumentsAndAddressesToTheOpener) {
     QTemporaryDir folder;
     const QString document = folder.filePath("-notes.txt");
