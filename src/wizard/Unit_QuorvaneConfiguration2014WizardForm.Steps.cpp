@@ -313,14 +313,8 @@ void TQuorvaneConfiguration2014WizardForm::AddScriptsStep(bool aWithRecognitionD
 }
 
 void TQuorvaneConfiguration2014WizardForm::AddSummaryStep() {
-    auto* summaryFrame = new TWizardStepSummaryFrame(mPanelMain);
-    AddStepFrame(summaryFrame);
-    summaryFrame->ShowSummary(
-        mCurrentSettings.ApplicationName,
-        mGetDatasourceSummaryEvent
-            ? mGetDatasourceSummaryEvent(this, mCurrentSettings.DatasourceType, mCurrentSettings.DatasourceSettings)
-            : QString(),
-        mCurrentSettings.Scripts);
+    // Filled each time it is shown: the pages before it may have changed the record since.
+    AddStepFrame(new TWizardStepSummaryFrame(mPanelMain));
 }
 
 void TQuorvaneConfiguration2014WizardForm::DeleteStepsAfterVisible() {
@@ -333,7 +327,7 @@ void TQuorvaneConfiguration2014WizardForm::DeleteStepsAfterVisible() {
 // ---- Moving between pages ----------------------------------------------------------------------------------
 
 void TQuorvaneConfiguration2014WizardForm::GoNext(bool aForce) {
-    for (;;) {
+    for (bool shown = true;; shown = false) {
         DiscardChangedSteps();
         TWizardStepFrame* stepFrame = VisibleStepFrame();
         if (stepFrame == nullptr)
@@ -341,8 +335,13 @@ void TQuorvaneConfiguration2014WizardForm::GoNext(bool aForce) {
         const bool last = IsLastStep();
         if (StoreStep(stepFrame, aForce) && last)
             AddSuccessor(stepFrame);
-        if (mVisibleStep + 1 >= static_cast<int>(mStepFrames.size()))
+        if (mVisibleStep + 1 >= static_cast<int>(mStepFrames.size())) {
+            // A skipped page that cannot be left yet (its test read runs or failed, its fields are refused) is
+            // shown: the user sees why, and what is clicked next reaches the page the run stands on.
+            if (!shown)
+                ShowVisibleStep();
             return;
+        }
         ++mVisibleStep;
         if (!IsStepSkipped(VisibleStepFrame())) {
             ShowVisibleStep();
@@ -414,11 +413,16 @@ bool TQuorvaneConfiguration2014WizardForm::StoreStep(TWizardStepFrame* aStepFram
 }
 
 void TQuorvaneConfiguration2014WizardForm::StoreApplicationChoice(const QString& aApplication) {
+    // The same application picked again keeps the data source chosen for it, while the preset still has it.
+    const bool unchanged = mApplicationRecord && mApplicationRecord->DisplayName == aApplication;
+    const QString datasourceId = mApplicationDatasourceId;
     mApplicationXmlFile = aApplication;
     if (aApplication.isEmpty())
         DisposeApplicationRecord();
     else
         ReadApplicationXml(aApplication);
+    if (unchanged && HasApplicationDatasource(datasourceId))
+        mApplicationDatasourceId = datasourceId;
     mCurrentSettings.ApplicationName = mApplicationRecord ? mApplicationRecord->DisplayName : QString();
     SetIdentifierValue(mCurrentSettings.WizardSettings, QStringLiteral("xmlfile"), mApplicationXmlFile);
 }
@@ -486,12 +490,13 @@ void TQuorvaneConfiguration2014WizardForm::DiscardChangedSteps() {
 }
 
 void TQuorvaneConfiguration2014WizardForm::RebuildSettingsFromSteps() {
-    if (!mCurrentSettings.ReplicatorId.isEmpty()) {
-        // What the later pages made goes; what the recognition is and how it is synchronised stays.
-        InitNotificationTemplateRecord(mCurrentSettings.NotificationTemplate);
+    if (mExistingSettings) {
+        // What the later pages made goes; what the recognition is and how it is synchronised stays, and so do its
+        // notification and scripts as they were, which the pages made anew show until the user changes them.
+        mCurrentSettings.NotificationTemplate = CopyNotificationTemplateRecord(mExistingSettings->NotificationTemplate);
         mCurrentSettings.DatasourceFields.clear();
         mCurrentSettings.DatasourceSettings.clear();
-        mCurrentSettings.Scripts.clear();
+        mCurrentSettings.Scripts = CopyScriptArray(mExistingSettings->Scripts);
     } else {
         mCurrentSettings = TQuorvane2014CommunicationCommandReplicatorInfoRecord();
         InitReplicatorInfoCommandRecord(mCurrentSettings);
@@ -546,6 +551,12 @@ void TQuorvaneConfiguration2014WizardForm::ReadApplicationXml(const QString& aNa
 void TQuorvaneConfiguration2014WizardForm::DisposeApplicationRecord() {
     mApplicationRecord.reset();
     mApplicationXmlFile.clear();
+}
+
+bool TQuorvaneConfiguration2014WizardForm::HasApplicationDatasource(const QString& aId) const {
+    return mApplicationRecord &&
+           std::any_of(mApplicationRecord->Datasources.begin(), mApplicationRecord->Datasources.end(),
+                       [&aId](const auto& aDatasource) { return aDatasource.Id == aId; });
 }
 
 TQuorvane2014ConfigurationApplicationDatasourceRecord

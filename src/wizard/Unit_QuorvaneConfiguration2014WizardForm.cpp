@@ -10,8 +10,6 @@
 #include <QCloseEvent>
 #include <QPushButton>
 
-#include <algorithm>
-
 namespace {
 
 constexpr int cClientWidth = 758;
@@ -144,9 +142,7 @@ void TQuorvaneConfiguration2014WizardForm::UpdateReplicator(
         const QString datasourceId =
             GetIdentifierValue(mCurrentSettings.WizardSettings, QStringLiteral("xmldatasourceid"), QString())
                 .toString();
-        if (mApplicationRecord &&
-            std::any_of(mApplicationRecord->Datasources.begin(), mApplicationRecord->Datasources.end(),
-                        [&datasourceId](const auto& aDatasource) { return aDatasource.Id == datasourceId; }))
+        if (HasApplicationDatasource(datasourceId))
             mApplicationDatasourceId = datasourceId;
     }
 
@@ -196,7 +192,15 @@ void TQuorvaneConfiguration2014WizardForm::ResetWizard() {
 void TQuorvaneConfiguration2014WizardForm::ShowVisibleStep() {
     for (std::size_t index = 0; index < mStepFrames.size(); ++index)
         mStepFrames[index]->setVisible(static_cast<int>(index) == mVisibleStep);
-    if (TWizardStepFrame* stepFrame = VisibleStepFrame())
+    TWizardStepFrame* stepFrame = VisibleStepFrame();
+    if (auto* summaryFrame = dynamic_cast<TWizardStepSummaryFrame*>(stepFrame))
+        summaryFrame->ShowSummary(
+            mCurrentSettings.ApplicationName,
+            mGetDatasourceSummaryEvent
+                ? mGetDatasourceSummaryEvent(this, mCurrentSettings.DatasourceType, mCurrentSettings.DatasourceSettings)
+                : QString(),
+            mCurrentSettings.Scripts);
+    if (stepFrame != nullptr)
         stepFrame->InitializeFocus();
     UpdateBackButton();
     UpdateNextButton();

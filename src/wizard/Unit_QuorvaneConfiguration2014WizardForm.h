@@ -221,6 +221,8 @@ private:
     // ---- Presets (Unit_QuorvaneConfiguration2014WizardForm.Steps.cpp) ----
     void ReadApplicationXml(const QString& aName);
     void DisposeApplicationRecord();
+    // Whether a preset is in use and has a data source of the Id aId.
+    bool HasApplicationDatasource(const QString& aId) const;
     // The chosen data source of the preset; an empty record when there is none.
     TQuorvane2014ConfigurationApplicationDatasourceRecord GetApplicationDatasourceRecord() const;
     // The preset file's name without ".xml"; empty without preset.

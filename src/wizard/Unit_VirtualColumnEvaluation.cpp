@@ -1,5 +1,6 @@
 #include "Unit_VirtualColumnEvaluation.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -40,21 +41,27 @@ void ReplaceInDefinition(TSegments& aSegments, const QString& aPlaceholder, cons
 void ReplaceParts(TSegments& aSegments, const QString& aHead, const QString& aValue,
                   const std::function<QString(const QString&, qint64)>& aPart) {
     for (int round = 0; round < cMaximumRounds; ++round) {
-        const TSegment* found = nullptr;
+        auto found = aSegments.begin();
         qsizetype at = -1;
-        for (const TSegment& segment : aSegments) {
-            if (!segment.Value && (at = segment.Text.indexOf(aHead)) >= 0) {
-                found = &segment;
-                break;
-            }
-        }
-        if (found == nullptr)
+        while (found != aSegments.end() && (found->Value || (at = found->Text.indexOf(aHead)) < 0))
+            ++found;
+        if (found == aSegments.end())
             return;
         const qsizetype countStart = at + aHead.size();
         const qsizetype close = found->Text.indexOf(u')', countStart);
-        // Without its ")" the placeholder stays as written; searching again would only find it again.
-        if (close < 0)
-            return;
+        if (close < 0) {
+            // The count runs into a value put in: no integer, so the placeholder up to its ")" is empty, and the
+            // search goes on after it. Without any ")" it stays as written; searching again would only find it.
+            auto end = std::find_if(std::next(found), aSegments.end(), [](const TSegment& aSegment) {
+                return !aSegment.Value && aSegment.Text.contains(u')');
+            });
+            if (end == aSegments.end())
+                return;
+            end->Text.remove(0, end->Text.indexOf(u')') + 1);
+            found->Text.truncate(at);
+            aSegments.erase(std::next(found), end);
+            continue;
+        }
         const QString count = found->Text.mid(countStart, close - countStart);
         bool isInteger = false;
         const qint64 number = count.toLongLong(&isInteger);

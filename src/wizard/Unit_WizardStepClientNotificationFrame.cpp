@@ -202,7 +202,7 @@ void TWizardStepClientNotificationFrame::RenderTemplate(QTextEdit* aEditor, cons
     mNormalizing = normalizing;
 }
 
-QStringList TWizardStepClientNotificationFrame::ReadTemplate(QTextEdit* aEditor) {
+QStringList TWizardStepClientNotificationFrame::ReadTemplate(QTextEdit* aEditor, int aEnd) {
     const QStringList captions = CallFieldCaptions();
     QStringList lines;
     TNotificationRunArray runs;
@@ -210,10 +210,13 @@ QStringList TWizardStepClientNotificationFrame::ReadTemplate(QTextEdit* aEditor)
         lines.append(ReadNotificationLine(runs, mRecognitionFieldNamesSortedByLength, captions));
         runs.clear();
     };
-    for (QTextBlock block = aEditor->document()->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = aEditor->document()->begin(); block.isValid() && block.position() <= aEnd;
+         block = block.next()) {
         for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
             const TNotificationRunKind kind = RunKind(fragment.fragment().charFormat());
-            for (const QChar c : fragment.fragment().text()) {
+            const QString text = fragment.fragment().text().left(
+                std::max<qsizetype>(0, qsizetype(aEnd) - fragment.fragment().position()));
+            for (const QChar c : text) {
                 if (c == QChar::LineSeparator || c == u'\v' || c == u'\r' || c == QChar::Null) {
                     endLine();
                 } else if (!runs.empty() && runs.back().Kind == kind) {
@@ -228,17 +231,42 @@ QStringList TWizardStepClientNotificationFrame::ReadTemplate(QTextEdit* aEditor)
     return lines;
 }
 
+QStringList TWizardStepClientNotificationFrame::EditorLines(QTextEdit* aEditor, int aEnd) {
+    QStringList lines = ReadTemplate(aEditor, aEnd);
+    // The header is one line: a line break typed or pasted into it is dropped, the text on both sides kept.
+    if (aEditor == mRichEditNotificationTemplateHeader)
+        lines = QStringList{lines.join(QString())};
+    return lines;
+}
+
+QString TWizardStepClientNotificationFrame::ShownText(const QStringList& aLines) {
+    const QStringList captions = CallFieldCaptions();
+    QStringList shown;
+    for (const QString& line : aLines) {
+        QString text;
+        for (const TNotificationRun& run : RenderNotificationLine(line, mRecognitionFieldNamesLowercase, captions))
+            text += run.Text;
+        shown.append(text);
+    }
+    return shown.join(u'\n');
+}
+
 void TWizardStepClientNotificationFrame::NormalizeEditor(QTextEdit* aEditor) {
     if (mNormalizing)
         return;
     mNormalizing = true;
     const int caret = aEditor->textCursor().position();
-    QStringList lines = ReadTemplate(aEditor);
-    if (aEditor == mRichEditNotificationTemplateHeader)
-        lines = lines.mid(0, 1);
+    const QStringList lines = EditorLines(aEditor);
+    // The caret goes after what the text before it shows as, up to where that differs from the whole (markers
+    // around the caret that complete a name only with the text after it).
+    const QString before = ShownText(EditorLines(aEditor, caret));
+    const QString shown = ShownText(lines);
+    int position = 0;
+    while (position < before.size() && position < shown.size() && before[position] == shown[position])
+        ++position;
     RenderTemplate(aEditor, lines);
     QTextCursor cursor = aEditor->textCursor();
-    cursor.setPosition(std::clamp(caret, 0, aEditor->document()->characterCount() - 1));
+    cursor.setPosition(std::clamp(position, 0, aEditor->document()->characterCount() - 1));
     aEditor->setTextCursor(cursor);
     mNormalizing = false;
 }

@@ -4,6 +4,8 @@
 #include "Unit_QuorvaneConfiguration2014WizardForm.h"
 #include "Unit_WizardStepFrame.h"
 
+#include <limits>
+
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -35,8 +37,12 @@ private:
     QStringList CallFieldCaptions();
     // Empties aEditor and shows aLines in it, a line break between two lines.
     void RenderTemplate(QTextEdit* aEditor, const QStringList& aLines);
-    // The template lines aEditor shows: one per editor line.
-    QStringList ReadTemplate(QTextEdit* aEditor);
+    // The template lines aEditor shows before the position aEnd: one per editor line.
+    QStringList ReadTemplate(QTextEdit* aEditor, int aEnd = std::numeric_limits<int>::max());
+    // The lines aEditor holds as its template has them: the header's joined into one.
+    QStringList EditorLines(QTextEdit* aEditor, int aEnd = std::numeric_limits<int>::max());
+    // The text an editor shows for aLines.
+    QString ShownText(const QStringList& aLines);
     // Shows again what aEditor reads back as, keeping the caret.
     void NormalizeEditor(QTextEdit* aEditor);
     void Button_AddFieldClick();

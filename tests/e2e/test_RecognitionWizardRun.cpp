@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTextEdit>
 #include <QUrl>
 
 #include <typeinfo>
@@ -262,6 +263,63 @@ TEST_F(RecognitionWizardRunTest, ACloudSynchronisedRecognitionIsReadThroughTheCl
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(QString::fromUtf8(reads.front().Body), BodyStart(QStringLiteral("Act"), settings) + R"("ReturnSize":50})");
     EXPECT_TRUE(Commands(QStringLiteral("WizardGetData")).isEmpty());
+}
+
+// A label renamed on the revisited fields page of a change keeps the recognition's notification and scripts: the
+// pages made anew show them, and the changed recognition the cloud keeps still has them.
+TEST_F(RecognitionWizardRunTest, ARenamedFieldKeepsTheNotificationAndScriptsOfTheRecognition) {
+    const QJsonArray fields{
+        QJsonObject{{"FieldLabel", "Company"}, {"Identifier", "Company"}, {"FieldType", "Name"}},
+        QJsonObject{{"FieldLabel", "Contact"}, {"Identifier", "Contact"}, {"FieldType", "Name"}},
+        QJsonObject{{"FieldLabel", "Telephone"}, {"Identifier", "Telephone"}, {"FieldType", "Phone number"}}};
+    const QJsonObject notification{{"Header", "Call"}, {"Body", QJsonArray{"$(Company)"}}};
+    const QJsonArray scripts{QJsonObject{
+        {"Name", "Search"}, {"ScriptType", "OpenWebPage"}, {"WebPage", "https://crm.example/?q=$(Telephone)"}}};
+    const QJsonObject recognition{{"ReplicatorId", "{R2}"},
+                                  {"ApplicationName", "Sales"},
+                                  {"Enabled", true},
+                                  {"AutoUpdateFlags", "day"},
+                                  {"NumberSettings", QJsonObject{{"CountryCode", "31"}, {"AreaCode", "20"}}},
+                                  {"DatasourceType", "Act"},
+                                  {"DatasourceFields", fields},
+                                  {"NotificationTemplate", notification},
+                                  {"Scripts", scripts}};
+    mCloud.SetRecognitions({QJsonDocument(recognition).toJson(QJsonDocument::Compact)});
+    StartService();
+    StartController(true);
+    SignInWithService();
+    ASSERT_TRUE(Until([] { return ListedRecognitions() == QStringList{QStringLiteral("Sales")}; }));
+    Trigger(QStringLiteral("MenuReplicatorPanel"));
+
+    QString shown;
+    RunWizard(QStringLiteral("ActionReplicatorSourceInfo"), [&] {
+        FillSettingsPage({});
+        Next();
+        ASSERT_TRUE(Until([this] { return Step() == eQuorvane2014ConfigurationStepDatasourceFields; }))
+            << PageDescription();
+        NextUntil(eQuorvane2014ConfigurationStepClientNotification);
+        Back();
+        Back();
+        auto* label = Visible()->findChild<QLineEdit*>(QStringLiteral("Edit_Field1"));
+        ASSERT_NE(label, nullptr);
+        label->selectAll();
+        QTest::keyClicks(label, QStringLiteral("Person"));
+        NextUntil(eQuorvane2014ConfigurationStepClientNotification);
+        shown = Visible()->findChild<QTextEdit*>(QStringLiteral("RichEdit_NotificationTemplate"))->toPlainText();
+        NextUntil(eQuorvane2014ConfigurationStepScripts);
+        EXPECT_NE(Visible()->findChild<QCommandLinkButton*>(QStringLiteral("Script0")), nullptr);
+        Finish();
+    });
+    EXPECT_EQ(shown, QStringLiteral("Company"));
+
+    const auto changed = [this] { return QJsonDocument::fromJson(mCloud.Recognitions().front()).object(); };
+    ASSERT_TRUE(Until([&] {
+        return changed().value("DatasourceFields").toArray().at(1).toObject().value("FieldLabel") == "Person";
+    }));
+    EXPECT_EQ(changed().value("NotificationTemplate").toObject(), notification);
+    const QJsonArray kept = changed().value("Scripts").toArray();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.at(0).toObject().value("WebPage").toString(), QStringLiteral("https://crm.example/?q=$(Telephone)"));
 }
 
 // The opener gets a page only this user can read, which sends the browser on to the test cloud's hand-over page with

@@ -226,16 +226,114 @@ TEST_F(WizardFormEditsTest, MendChangedSettingsInAnUpdateKeepHowTheRecognitionIs
     EXPECT_EQ(options->Synchronization(), "hour");
     EXPECT_EQ(options->AreaCode(), "20");
     Next();
-    EXPECT_TRUE(VisibleAs<TTestClientNotificationFrame>()->Template.Header.isEmpty()) << "made anew";
+    // The pages made anew show the recognition's notification and scripts as they were.
+    EXPECT_TRUE(SameNotificationTemplateRecord(VisibleAs<TTestClientNotificationFrame>()->Template,
+                                               record.NotificationTemplate));
     Next();
-    VisibleAs<TTestScriptsFrame>()->Choose(record.Scripts);
+    EXPECT_TRUE(SameScriptArray(VisibleAs<TTestScriptsFrame>()->ScriptList, record.Scripts));
     Next();
     Next();
     ASSERT_TRUE(mFinished);
+    EXPECT_TRUE(SameNotificationTemplateRecord(mFinished->NotificationTemplate, record.NotificationTemplate));
+    EXPECT_EQ(mFinished->Scripts.size(), record.Scripts.size());
     EXPECT_TRUE(SameIdentifierValueArray(mFinished->DatasourceSettings, {{"Url", "https://atlas.example"}}));
     EXPECT_TRUE(SameIdentifierValueArray(mFinished->WizardSettings, record.WizardSettings));
     EXPECT_TRUE(SameIdentifierValueArray(mFinished->NumberSettings, record.NumberSettings));
     EXPECT_EQ(mFinished->AutoUpdateFlags, "hour");
+}
+
+TEST_F(WizardFormEditsTest, MendASkippedPageThatCannotBeLeftIsShownWithWhy) {
+    WritePreset("Atlas", {{"Local", "excel", cLocalSource.Extra + "<skipstep>datasourcesettings</skipstep>"}});
+    WritePreset("Borealis", {{"Local", "excel", ""}});
+
+    // A read that succeeds passes the skipped settings page; Back passes it too.
+    Start();
+    Preset("Atlas");
+    AnswerTestRead();
+    EXPECT_EQ(Step(), eQuorvane2014ConfigurationStepDatasourceFields);
+    Back();
+    EXPECT_EQ(Step(), eQuorvane2014ConfigurationStepApplication);
+
+    // While it waits, and when its read failed, the skipped page is the page shown.
+    Start();
+    Preset("Atlas");
+    ASSERT_EQ(Step(), eQuorvane2014ConfigurationStepDatasourceSettings);
+    EXPECT_TRUE(Button("Button_Back")->isVisible());
+    AnswerTestRead("Access denied");
+    ASSERT_EQ(Step(), eQuorvane2014ConfigurationStepDatasourceSettings);
+    EXPECT_EQ(SettingsPage()->findChild<QLabel*>("Label_State")->text(), "Access denied");
+
+    // Another application picked then is the one the run goes on with.
+    Back();
+    Preset("Borealis");
+    ASSERT_EQ(Step(), eQuorvane2014ConfigurationStepDatasourceSettings);
+    EXPECT_TRUE(SettingsPage()->DatasourceSettings().empty());
+    TestReadAndFields();
+    PassOptions();
+    Next();
+    VisibleAs<TTestScriptsFrame>()->Choose({WebScript("Open", "https://borealis")});
+    Next();
+    Next();
+    ASSERT_TRUE(mFinished);
+    EXPECT_EQ(mFinished->ApplicationName, "Borealis");
+}
+
+TEST_F(WizardFormEditsTest, MendTheSameApplicationPickedAgainKeepsItsChosenDataSourceAndLaterPages) {
+    WritePreset("Atlas", {cCloudSource, cLocalSource});
+    Start();
+    Preset("Atlas");
+    CommandLink("Local");
+    TWizardStepDataSourceSettingsFrame* settings = SettingsPage();
+    settings->SetDatasourceSettings({{"Sheet", "Customers"}});
+    TestReadAndFields();
+    ASSERT_EQ(Step(), eQuorvane2014ConfigurationStepDatasourceOptions);
+    TWizardStepFrame* options = Visible();
+    Back();
+    Back();
+    Back();
+    Back();
+    ASSERT_EQ(Step(), eQuorvane2014ConfigurationStepApplication);
+    Preset("Atlas");
+    ASSERT_EQ(Step(), eQuorvane2014ConfigurationStepApplicationDatasource);
+    CommandLink("Local");
+    EXPECT_EQ(Visible(), settings);
+    EXPECT_TRUE(SameIdentifierValueArray(SettingsPage()->DatasourceSettings(), {{"Sheet", "Customers"}}));
+    Next();
+    Next();
+    EXPECT_EQ(Visible(), options);
+    EXPECT_EQ(mFieldsPagesMade, 1);
+    PassOptions();
+    Next();
+    VisibleAs<TTestScriptsFrame>()->Choose({WebScript("Open", "https://atlas")});
+    Next();
+    Next();
+    ASSERT_TRUE(mFinished);
+    EXPECT_EQ(GetIdentifierValue(mFinished->WizardSettings, "xmldatasourceid", QString()).toString(), "Local");
+    EXPECT_TRUE(SameIdentifierValueArray(mFinished->DatasourceSettings, {{"Sheet", "Customers"}}));
+}
+
+TEST_F(WizardFormEditsTest, MendTheSummaryShowsTheScriptsFinishSends) {
+    Start();
+    Custom();
+    CommandLink("Excel file");
+    TestReadAndFields();
+    PassOptions();
+    Next();
+    VisibleAs<TTestScriptsFrame>()->Choose({WebScript("First", "https://first")});
+    Next();
+    auto* scripts = Visible()->findChild<QLabel*>("Label_ScriptsValue");
+    ASSERT_NE(scripts, nullptr);
+    EXPECT_TRUE(scripts->text().contains("First")) << scripts->text().toStdString();
+    Back();
+    VisibleAs<TTestScriptsFrame>()->Choose({WebScript("Second", "https://second")});
+    Next();
+    ASSERT_EQ(Step(), eQuorvane2014ConfigurationStepFinish);
+    EXPECT_TRUE(scripts->text().contains("Second: Open webpage https://second")) << scripts->text().toStdString();
+    EXPECT_FALSE(scripts->text().contains("First")) << scripts->text().toStdString();
+    Next();
+    ASSERT_TRUE(mFinished);
+    ASSERT_EQ(mFinished->Scripts.size(), 1u);
+    EXPECT_EQ(mFinished->Scripts[0].Name, "Second");
 }
 
 TEST_F(WizardFormEditsTest, MendPresetsWithoutDataSourceAskTheKindAndTheSummaryIsAlwaysShown) {

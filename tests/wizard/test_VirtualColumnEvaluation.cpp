@@ -55,6 +55,25 @@ TEST(VirtualColumnEvaluationTest, ReplacesThePlaceholdersOfOrdinaryFields) {
         EXPECT_EQ(Evaluate(c.mDefinition), c.mExpected) << c.mDefinition;
 }
 
+// A count that runs into a value put in for an earlier field is no integer: that placeholder is empty, and the
+// later placeholders of the same field are still evaluated.
+TEST(VirtualColumnEvaluationTest, ACountRunningIntoAnInsertedValueDoesNotStopTheSearch) {
+    const TFields fields{Field("A"), Field("Name"), Field("V")};
+    const struct {
+        const char* mDefinition;
+        const char* mExpected;
+    } cases[] = {
+        {"$LEFT(Name,$(A)) $LEFT(Name,3)", " Joh"},
+        {"$LEFT(Name,$(A)x) $RIGHT(Name,$(A)) $RIGHT(Name,2)", "  ny"},
+        {"$LEFT(Name,$(A)", "$LEFT(Name,2"}, // no ")" after the value: stays as written
+    };
+    for (const auto& c : cases) {
+        TFields withDefinition = fields;
+        withDefinition[2].FieldDefinition = c.mDefinition;
+        EXPECT_EQ(EvaluateVirtualColumn(withDefinition, 2, {"2", "Johnny"}), c.mExpected) << c.mDefinition;
+    }
+}
+
 TEST(VirtualColumnEvaluationTest, GivesUpAfterAHundredPlaceholdersOfOneField) {
     QString definition;
     for (int count = 0; count <= 100; ++count)

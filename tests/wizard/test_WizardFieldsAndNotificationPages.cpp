@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTextEdit>
 
 namespace {
@@ -116,6 +117,43 @@ TEST_F(WizardPagesTest, AOnePageNotificationEditStoresTheTemplateOnOK) {
     EXPECT_EQ(mFinished->UpdateType, eQuorvane2014CommunicationCommandReplicatorInfoUpdateClientNotification);
     EXPECT_EQ(mFinished->NotificationTemplate.Header, "Call");
     EXPECT_EQ(mFinished->NotificationTemplate.Body, QStringList{"$(Firm)$(Tel)"});
+}
+
+// An update run in which one field is renamed on the revisited fields page keeps the recognition's notification and
+// scripts: the pages made anew show them, and Finish sends them.
+TEST_F(WizardPagesTest, ARenamedFieldInAnUpdateKeepsTheNotificationAndScripts) {
+    const TEventRecord record = Recognition();
+    StartUpdate(record, eQuorvane2014CommunicationCommandReplicatorInfoUpdateAll);
+    Next();
+    AnswerTestRead();
+    ASSERT_EQ(Step(), eQuorvane2014ConfigurationStepDatasourceFields);
+    Next();
+    PassOptions();
+    ASSERT_EQ(Step(), eQuorvane2014ConfigurationStepClientNotification);
+    Back();
+    Back();
+    auto* label = VisibleAs<TWizardStepDataSourceFieldsFrame>()->findChild<QLineEdit*>("Edit_Field0");
+    ASSERT_NE(label, nullptr);
+    label->selectAll();
+    QTest::keyClicks(label, "Telephone");
+    Next();
+    PassOptions();
+
+    auto* body =
+        VisibleAs<TWizardStepClientNotificationFrame>()->findChild<QTextEdit*>("RichEdit_NotificationTemplate");
+    EXPECT_EQ(body->toPlainText(), "Firm");
+    Next();
+    EXPECT_TRUE(SameScriptArray(VisibleAs<TTestScriptsFrame>()->ScriptList, record.Scripts));
+    Next();
+    ASSERT_EQ(Step(), eQuorvane2014ConfigurationStepFinish);
+    Next();
+
+    ASSERT_TRUE(mFinished.has_value());
+    ASSERT_EQ(mFinished->DatasourceFields.size(), 2u);
+    EXPECT_EQ(mFinished->DatasourceFields[0].FieldLabel, "Telephone");
+    EXPECT_TRUE(SameNotificationTemplateRecord(mFinished->NotificationTemplate, record.NotificationTemplate));
+    ASSERT_EQ(mFinished->Scripts.size(), 1u);
+    EXPECT_EQ(mFinished->Scripts[0].WebPage, record.Scripts[0].WebPage);
 }
 
 } // namespace

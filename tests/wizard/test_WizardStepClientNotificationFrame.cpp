@@ -194,6 +194,47 @@ TEST_F(NotificationFrameTest, TypingIsShownAgainAtOnceKeepingTheCaret) {
     EXPECT_EQ(mPage->NotificationTemplate().Body, (QStringList{"$(Name)Hi $(Names)x!", ""}));
 }
 
+// Markers typed by hand make the text shorter: the caret stays after what it followed, so the next keys land there.
+TEST_F(NotificationFrameTest, TypedMarkersLeaveTheCaretAfterWhatItFollowed) {
+    Make({Field("Phone", "Phone number"), Field("Name", "Name")}, true);
+    const struct {
+        const char* mName;
+        QString mBefore;
+        int mCaret;
+        QString mTyped;
+        QString mShown;
+        QString mRead;
+    } cases[] = {
+        {"unknown label", "Hello world", 6, "$(x)!", "Hello x!world", "Hello x!world"},
+        {"known label", "Hello world", 6, "$(name)!", "Hello Name!world", "Hello $(Name)!world"},
+        {"translated call field", "Hi", 2, " #(Caller number)!", "Hi Anrufernummer!", "Hi #(Caller number)!"},
+        // The markers complete a name with text after the caret: the caret stays before that name.
+        {"name after the caret", "Hi Name) x", 3, "$(A", "Hi AName x", "Hi A$(Name) x"},
+        {"second line", "One\nHello world", 10, "$(x)!", "One\nHello x!world", "One\nHello x!world"},
+    };
+    for (const auto& c : cases) {
+        mPage->SetNotificationTemplate({"Call", c.mBefore.split(u'\n')});
+        PutCaret(Body(), c.mCaret);
+        QTest::keyClicks(Body(), c.mTyped);
+        EXPECT_EQ(Body()->toPlainText(), c.mShown) << c.mName;
+        EXPECT_EQ(mPage->NotificationTemplate().Body, c.mRead.split(u'\n')) << c.mName;
+    }
+}
+
+// Enter in the header drops the line break and keeps the text on both sides, the caret between them.
+TEST_F(NotificationFrameTest, EnterInTheHeaderKeepsItsText) {
+    Make(cFields);
+    mPage->SetNotificationTemplate({"Incoming call", {"Body"}});
+    PutCaret(Header(), 8);
+    QTest::keyClick(Header(), Qt::Key_Return);
+    EXPECT_EQ(Header()->toPlainText(), "Incoming call");
+    EXPECT_EQ(Header()->textCursor().position(), 8);
+    QTest::keyClicks(Header(), "!");
+    QTest::keyClick(Header(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(mPage->NotificationTemplate().Header, "Incoming! call");
+    EXPECT_EQ(mPage->NotificationTemplate().Body, QStringList{"Body"});
+}
+
 TEST_F(NotificationFrameTest, PastedTextStaysPlainText) {
     Make(cFields);
     mPage->SetNotificationTemplate({"Call", {"Hi "}});
