@@ -13,8 +13,13 @@
 #include <memory>
 #include <sys/prctl.h>
 
+// Before any library's initialiser: they take tens of milliseconds in which every local user could read a password
+// argument from the process list.
+using TPreinitFunction = void (*)(int, char**, char**);
+[[gnu::section(".preinit_array"), gnu::used]] static TPreinitFunction sTakeSecrets = &TakeCommandLineSecretsEarly;
+
 int main(int argc, char* argv[]) {
-    // Before anything else: every local user can read the argument list, and a core file would hold the password.
+    // Before anything else: a core file would hold the password.
     TakeCommandLineSecrets();
     ::prctl(PR_SET_DUMPABLE, 0);
 

@@ -1,6 +1,7 @@
 #include "Unit_QuorvaneConfiguration2014.h"
 #include "Unit_QuorvaneConfiguration2014.Private.h"
 
+#include "Unit_BrowserScriptAddress.h"
 #include "Unit_CallFieldValuesForm.h"
 #include "Unit_DialogService.h"
 #include "Unit_HttpsWithCertCheck.h"
@@ -178,12 +179,7 @@ bool TQuorvaneConfiguration2014::TriggerScript(
 }
 
 bool TQuorvaneConfiguration2014::IsBrowserScriptAddress(const QString& aAddress) const {
-    const QString& serviceHost = InstallationSettings().BrowserScriptHost;
-    const QUrl address(aAddress);
-    const QString host = address.host().toLower();
-    return !serviceHost.isEmpty() &&
-           (address.scheme() == QStringLiteral("https") || address.scheme() == QStringLiteral("http")) &&
-           (host == serviceHost || host.endsWith(u'.' + serviceHost));
+    return !BrowserScriptAddress(aAddress, InstallationSettings().BrowserScriptHost).isEmpty();
 }
 
 QString TQuorvaneConfiguration2014::RequestBrowserScriptUrlHash(const QString& aPageAddress) {
@@ -197,8 +193,9 @@ QString TQuorvaneConfiguration2014::RequestBrowserScriptUrlHash(const QString& a
     } else {
         // The reply is opened by the shell: only a page of the same service may come of it.
         const QString hashed = response.ResponseBody.trimmed();
-        if (IsBrowserScriptAddress(hashed))
-            return hashed;
+        const QString address = BrowserScriptAddress(hashed, InstallationSettings().BrowserScriptHost);
+        if (!address.isEmpty())
+            return address;
         error = QStringLiteral("The reply is no page of the browser-script service: ") + hashed;
     }
     QueueLogRecord(eQuorvane2014CommunicationLogTypeSelvor,

@@ -13,7 +13,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,14 +27,57 @@ const QString cDsn = QStringLiteral("DSN");
 const QString cDriver = QStringLiteral("DRIVER");
 const QString cUid = QStringLiteral("UID");
 const QString cPwd = QStringLiteral("PWD");
+const QString cPassword = QStringLiteral("Password");
+// Parts of keyword names whose values are secrets.
+constexpr QStringView cSecretKeywordParts[] = {u"pwd", u"password", u"secret", u"token"};
 
 bool IsKeyword(const TOdbcConnectionStringEntry& aEntry, const QString& aKeyword) {
     return aEntry.Keyword.compare(aKeyword, Qt::CaseInsensitive) == 0;
 }
 
-bool IsShownKeyword(const TOdbcConnectionStringEntry& aEntry) {
-    return IsKeyword(aEntry, cDsn) || IsKeyword(aEntry, cDriver) || IsKeyword(aEntry, cUid) || IsKeyword(aEntry, cPwd);
+// ODBC drivers name the password "PWD", OLE DB providers and several ODBC drivers "Password".
+bool IsPasswordKeyword(const TOdbcConnectionStringEntry& aEntry) {
+    return IsKeyword(aEntry, cPwd) || IsKeyword(aEntry, cPassword);
 }
+
+bool IsShownKeyword(const TOdbcConnectionStringEntry& aEntry) {
+    return IsKeyword(aEntry, cDsn) || IsKeyword(aEntry, cDriver) || IsKeyword(aEntry, cUid) ||
+           IsPasswordKeyword(aEntry);
+}
+
+// A further keyword whose value is a secret by its name.
+bool IsSecretKeyword(const QString& aKeyword) {
+    return std::any_of(std::begin(cSecretKeywordParts), std::end(cSecretKeywordParts),
+                       [&aKeyword](QStringView aPart) { return aKeyword.contains(aPart, Qt::CaseInsensitive); });
+}
+
+// Shows the value of a row whose keyword names a secret as a password edit shows it, also while it is edited.
+class TSecretValueDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* aParent, const QStyleOptionViewItem& aOption,
+                          const QModelIndex& aIndex) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(aParent, aOption, aIndex);
+        if (auto* edit = qobject_cast<QLineEdit*>(editor); edit != nullptr && IsSecret(aIndex))
+            edit->setEchoMode(QLineEdit::Password);
+        return editor;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* aOption, const QModelIndex& aIndex) const override {
+        QStyledItemDelegate::initStyleOption(aOption, aIndex);
+        if (!IsSecret(aIndex))
+            return;
+        const QStyle* style = aOption->widget != nullptr ? aOption->widget->style() : QApplication::style();
+        aOption->text = QString(aOption->text.size(), QChar(style->styleHint(QStyle::SH_LineEdit_PasswordCharacter)));
+    }
+
+private:
+    static bool IsSecret(const QModelIndex& aIndex) {
+        return aIndex.column() == 1 && IsSecretKeyword(aIndex.siblingAtColumn(0).data().toString());
+    }
+};
 
 // The combo box's item aText, added when the list lacks it.
 void SelectOrAdd(QComboBox* aComboBox, const QString& aText) {
@@ -55,7 +101,8 @@ TDataLinkDialog::TDataLinkDialog(QWidget* aParent, const QString& aConnectionStr
       mTranslate(std::move(aTranslate)), mRadioButtonDataSource(new QRadioButton(this)),
       mComboBoxDataSources(new QComboBox(this)), mRadioButtonDriver(new QRadioButton(this)),
       mComboBoxDrivers(new QComboBox(this)), mEditUserName(new QLineEdit(this)), mEditPassword(new QLineEdit(this)),
-      mTableKeywords(new QTableWidget(0, 2, this)) {
+      mTableKeywords(new QTableWidget(0, 2, this)), mLabelWarning(new QLabel(this)),
+      mButtons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
     setObjectName(QStringLiteral("DataLinkDialog"));
     setWindowTitle(Translate(QStringLiteral("ODBC connection")));
     mRadioButtonDataSource->setObjectName(QStringLiteral("RadioButton_DataSource"));
@@ -72,14 +119,19 @@ TDataLinkDialog::TDataLinkDialog(QWidget* aParent, const QString& aConnectionStr
         {Translate(QStringLiteral("Keyword")), Translate(QStringLiteral("Value"))});
     mTableKeywords->horizontalHeader()->setStretchLastSection(true);
     mTableKeywords->verticalHeader()->hide();
+    mTableKeywords->setItemDelegateForColumn(1, new TSecretValueDelegate(mTableKeywords));
+    mLabelWarning->setObjectName(QStringLiteral("Label_Warning"));
+    mLabelWarning->setWordWrap(true);
+    mLabelWarning->setText(Translate(OdbcSplitValueRefusal));
+    mLabelWarning->setForegroundRole(QPalette::Highlight);
+    mLabelWarning->hide();
     auto* userLabel = new QLabel(Translate(QStringLiteral("Username")), this);
     auto* passwordLabel = new QLabel(Translate(QStringLiteral("Password")), this);
     auto* keywordsLabel = new QLabel(Translate(QStringLiteral("Further keywords")), this);
     auto* testButton = new QPushButton(Translate(QStringLiteral("Test connection")), this);
     testButton->setObjectName(QStringLiteral("Button_Test"));
     testButton->setAutoDefault(false);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->setObjectName(QStringLiteral("ButtonBox"));
+    mButtons->setObjectName(QStringLiteral("ButtonBox"));
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(mRadioButtonDataSource, 0, 0);
@@ -92,20 +144,34 @@ TDataLinkDialog::TDataLinkDialog(QWidget* aParent, const QString& aConnectionStr
     layout->addWidget(mEditPassword, 3, 1);
     layout->addWidget(keywordsLabel, 4, 0, 1, 2);
     layout->addWidget(mTableKeywords, 5, 0, 1, 2);
+    layout->addWidget(mLabelWarning, 6, 0, 1, 2);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(testButton);
     bottom->addStretch();
-    bottom->addWidget(buttons);
-    layout->addLayout(bottom, 6, 0, 1, 2);
+    bottom->addWidget(mButtons);
+    layout->addLayout(bottom, 7, 0, 1, 2);
     layout->setColumnStretch(1, 1);
     resize(520, 420);
 
     Fill();
-    QObject::connect(mRadioButtonDataSource, &QRadioButton::toggled, this, [this] { UpdateSourceChoice(); });
-    QObject::connect(mTableKeywords, &QTableWidget::cellChanged, this, [this] { KeepEmptyRow(); });
+    CheckValues();
+    QObject::connect(mRadioButtonDataSource, &QRadioButton::toggled, this, [this] {
+        UpdateSourceChoice();
+        CheckValues();
+    });
+    for (QComboBox* comboBox : {mComboBoxDataSources, mComboBoxDrivers})
+        QObject::connect(comboBox, &QComboBox::currentIndexChanged, this, [this] { CheckValues(); });
+    for (QLineEdit* edit : {mEditUserName, mEditPassword})
+        QObject::connect(edit, &QLineEdit::textChanged, this, [this] { CheckValues(); });
+    QObject::connect(mTableKeywords, &QTableWidget::cellChanged, this, [this] {
+        KeepEmptyRow();
+        // A keyword decides whether its value is masked.
+        mTableKeywords->viewport()->update();
+        CheckValues();
+    });
     QObject::connect(testButton, &QPushButton::clicked, this, [this] { TestConnection(); });
-    QObject::connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QObject::connect(mButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    QObject::connect(mButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 QString TDataLinkDialog::Translate(const QString& aText) const {
@@ -127,7 +193,7 @@ void TDataLinkDialog::Fill() {
         } else if (mUserEntry < 0 && IsKeyword(entry, cUid)) {
             mUserEntry = i;
             mEditUserName->setText(entry.Value);
-        } else if (mPasswordEntry < 0 && IsKeyword(entry, cPwd)) {
+        } else if (mPasswordEntry < 0 && IsPasswordKeyword(entry)) {
             mPasswordEntry = i;
             mEditPassword->setText(entry.Value);
         } else if (!IsShownKeyword(entry)) {
@@ -162,6 +228,12 @@ void TDataLinkDialog::UpdateSourceChoice() {
     mComboBoxDrivers->setEnabled(mRadioButtonDriver->isChecked());
 }
 
+void TDataLinkDialog::CheckValues() {
+    const bool split = OdbcValuesMaySplit(ConnectionString());
+    mLabelWarning->setVisible(split);
+    mButtons->button(QDialogButtonBox::Ok)->setEnabled(!split);
+}
+
 void TDataLinkDialog::TestConnection() {
     TOdbcConnection connection;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -173,7 +245,10 @@ void TDataLinkDialog::TestConnection() {
         message.Text = Translate(QStringLiteral("The test connection succeeded."));
     } else {
         message.Kind = eDialogError;
-        message.Text = Translate(QStringLiteral("The test connection failed:")) + u'\n' + connection.Diagnostics();
+        // The refusal of a value the driver would split is this tool's own text.
+        message.Text = Translate(QStringLiteral("The test connection failed:")) + u'\n' +
+                       (connection.Diagnostics() == OdbcSplitValueRefusal ? Translate(OdbcSplitValueRefusal)
+                                                                          : connection.Diagnostics());
     }
     TDialogService::ShowMessage(this, message);
 }

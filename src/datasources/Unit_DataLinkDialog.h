@@ -10,13 +10,16 @@
 #include <optional>
 
 class QComboBox;
+class QDialogButtonBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QTableWidget;
 
-// Builds an ODBC connection string: a data source or a driver of the driver manager, user, password and the
-// further keywords of the driver. It opens showing the string it is given; what the user does not change keeps
-// its text and place, so OK without a change gives that string back unchanged.
+// Builds an ODBC connection string: a data source or a driver of the driver manager, user, password (the first PWD
+// or Password entry) and the further keywords of the driver, whose values are masked when their names tell a secret. It
+// opens showing the string it is given; what the user does not change keeps its text and place, so OK without a change
+// gives that string back unchanged.
 class TDataLinkDialog : public QDialog {
 public:
     TDataLinkDialog(QWidget* aParent, const QString& aConnectionString, TStringToStringEvent aTranslate);
@@ -31,6 +34,8 @@ private:
     // Keeps one empty row at the end of the table, for a new keyword.
     void KeepEmptyRow();
     void UpdateSourceChoice();
+    // Warns, and refuses OK, while a value holds ";" that the chosen driver would split there.
+    void CheckValues();
     void TestConnection();
     // The entry of a control: the original one when its value is unchanged, a new one otherwise; none when emptied.
     std::optional<TOdbcConnectionStringEntry> Entry(qsizetype aOriginal, const QString& aKeyword,
@@ -54,6 +59,8 @@ private:
     QLineEdit* mEditUserName;
     QLineEdit* mEditPassword;
     QTableWidget* mTableKeywords;
+    QLabel* mLabelWarning;
+    QDialogButtonBox* mButtons;
 };
 
 // Opens the dialog on aParentWindow showing aConnectionString; true with the new string in aNewConnectionString on

@@ -180,8 +180,12 @@ int TWizardStepDataSourceSettingsFrame::GetStateLabelTop() const {
 // ---- For member pages --------------------------------------------------------------------------------------
 
 void TWizardStepDataSourceSettingsFrame::ShowStateTextAt(const QString& aText, bool aAnimated, int aLeft, int aTop) {
-    mLabelState->move(aLeft, aTop);
+    MoveStateText(aLeft, aTop);
     SetStateText(aText, aAnimated);
+}
+
+void TWizardStepDataSourceSettingsFrame::MoveStateText(int aLeft, int aTop) {
+    mLabelState->move(aLeft, aTop);
 }
 
 void TWizardStepDataSourceSettingsFrame::ShowCheckingTextAt(int aTop) {

@@ -76,6 +76,8 @@ public:
 protected:
     // Moves the state line to aLeft, aTop and shows aText there.
     void ShowStateTextAt(const QString& aText, bool aAnimated, int aLeft, int aTop);
+    // Moves the state line, its text as it is.
+    void MoveStateText(int aLeft, int aTop);
     // The animated, translated "Checking $Application" with the kind's header, at left 12 and aTop: what a member page
     // shows below its inputs while its test read runs.
     void ShowCheckingTextAt(int aTop);

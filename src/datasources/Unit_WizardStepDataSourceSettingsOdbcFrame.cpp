@@ -22,6 +22,11 @@ constexpr int cPanelTop = 77;
 constexpr int cPanelDesignHeight = 389;
 constexpr int cPageRightMargin = 12;
 constexpr int cPageBottomMargin = 32;
+// The state line of the test read stands this far below the panel (top 472 as designed).
+constexpr int cStateBelowPanel = 6;
+// The state line of the table list stands where the hidden panel will be.
+constexpr int cStateLeft = 12;
+constexpr int cStateInPanelTop = 75;
 
 // A label that acts on a left click, as a link does.
 class TClickLabel : public QLabel {
@@ -61,6 +66,8 @@ TWizardStepDataSourceSettingsOdbcFrame::TWizardStepDataSourceSettingsOdbcFrame(Q
       mLabelTestQueryResult(new QLabel(mPanelODBCData)) {
     mPanelODBCData->setObjectName(QStringLiteral("Panel_ODBCData"));
     mPanelODBCData->setGeometry(cPanelLeft, cPanelTop, 734, cPanelDesignHeight);
+    // Shown, the panel covers the state line that told the tables were being read.
+    mPanelODBCData->setAutoFillBackground(true);
     mPanelODBCData->hide();
     mRadioButtonUseExistingTable->setObjectName(QStringLiteral("RadioButton_UseExistingTable"));
     mRadioButtonUseExistingTable->setText(QStringLiteral("Use an existing table"));
@@ -155,7 +162,8 @@ void TWizardStepDataSourceSettingsOdbcFrame::DatasourceRequestInfoResponse(const
     TWizardStepDataSourceSettingsFrame::DatasourceRequestInfoResponse(aFailReason, aInfoResult);
     if (!aFailReason.isEmpty()) {
         mPanelODBCData->hide();
-        ShowStateTextAt(aFailReason, false, 12, 75);
+        mStateBelowPanel = false;
+        ShowStateTextAt(aFailReason, false, cStateLeft, cStateInPanelTop);
         return;
     }
     mPanelODBCData->show();
@@ -198,15 +206,18 @@ void TWizardStepDataSourceSettingsOdbcFrame::DatasourceRequestInfoResponse(const
 
 void TWizardStepDataSourceSettingsOdbcFrame::StartDatasourceCheck() {
     TWizardStepDataSourceSettingsFrame::StartDatasourceCheck();
-    ShowStateTextAt(
-        ReplaceFirstApplication(FireTranslateEvent(QStringLiteral("Checking $Application")), mDatasourceHeader), true,
-        12, 472);
+    // Below the panel as it now stands, which grows with the page: the read's outcome stays there too.
+    mStateBelowPanel = true;
+    ShowCheckingTextAt(StateTopBelowPanel());
 }
 
 void TWizardStepDataSourceSettingsOdbcFrame::RequestDatasourceInfo(const QString& aInfo) {
     TWizardStepDataSourceSettingsFrame::RequestDatasourceInfo(aInfo);
-    if (aInfo == cTablesInfo)
-        ShowStateTextAt(FireTranslateEvent(QStringLiteral("Checking ODBC connection")), true, 12, 75);
+    if (aInfo == cTablesInfo) {
+        mStateBelowPanel = false;
+        ShowStateTextAt(FireTranslateEvent(QStringLiteral("Checking ODBC connection")), true, cStateLeft,
+                        cStateInPanelTop);
+    }
 }
 
 TQuorvane2014CommunicationIdentifierValueRecordArray
@@ -323,4 +334,10 @@ void TWizardStepDataSourceSettingsOdbcFrame::LayOutPanel() {
     mLabelTestQuery->move(16, 367 + below);
     mLabelTestQueryResult->move(mLabelTestQuery->x() + mLabelTestQuery->width() + 10, mLabelTestQuery->y());
     mLabelTestQueryResult->adjustSize();
+    if (mStateBelowPanel)
+        MoveStateText(cStateLeft, StateTopBelowPanel());
+}
+
+int TWizardStepDataSourceSettingsOdbcFrame::StateTopBelowPanel() const {
+    return mPanelODBCData->geometry().bottom() + 1 + cStateBelowPanel;
 }

@@ -43,6 +43,8 @@ private:
     // The selected node when it is a table, else nullptr.
     QTreeWidgetItem* SelectedTable() const;
     void LayOutPanel();
+    // The top of the state line below the panel's actual bottom.
+    int StateTopBelowPanel() const;
 
     QString mODBCConnectionString;
     QString mCurrentSettingQuery;
@@ -50,6 +52,8 @@ private:
     QString mCurrentSettingTableName;
     // Every test query this page sent; a data answer to one of them is a test query's.
     QStringList mTestQueryIds;
+    // The state line tells of the test read, below the panel, rather than of the table list in the panel's place.
+    bool mStateBelowPanel = false;
 
     QPushButton* mButtonODBCConfigure;
     QLabel* mLabelODBCConnection;

@@ -1,8 +1,9 @@
 #include "Unit_InstallationSettings.h"
 
+#include "Unit_FileDescriptor.h"
 #include "Unit_ProgramFolder.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 #include <cctype>
 
@@ -146,15 +147,15 @@ QString InstallationSettingsPath() {
 }
 
 TSettingsFile TSettingsFile::Read(const QString& aPath) {
-    QFile file(aPath);
-    if (!file.exists())
+    if (!QFileInfo::exists(aPath))
         return TSettingsFile();
-    if (!file.open(QIODevice::ReadOnly) || file.size() > cMaxSettingsFileSize) {
-        qWarning("Settings file %s ignored: %s", qUtf8Printable(aPath),
-                 file.isOpen() ? "larger than 1 MiB" : qUtf8Printable(file.errorString()));
+    // A FIFO or a device in its place would hold up the start: only a regular file is read, without waiting.
+    QByteArray content;
+    if (!ReadRegularFile(aPath, cMaxSettingsFileSize, content)) {
+        qWarning("Settings file %s ignored: not a readable regular file of at most 1 MiB", qUtf8Printable(aPath));
         return TSettingsFile();
     }
-    return Parse(file.readAll());
+    return Parse(content);
 }
 
 TSettingsFile TSettingsFile::Parse(const QByteArray& aText) {

@@ -1,6 +1,10 @@
 #include "Unit_OdbcConnection.h"
 
 #include "Unit_LazyLibrary.h"
+#include "Unit_OdbcConnectionString.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -52,7 +56,65 @@ private:
 constexpr SQLSMALLINT cNameLength = 512;
 constexpr SQLSMALLINT cDescriptionLength = 4096;
 
+// The libraries of drivers documented to read a value in braces whole, "}}" as "}": Microsoft's ODBC Driver for
+// SQL Server and the PostgreSQL driver psqlODBC (Unicode and ANSI).
+bool ReadsBraces(const QString& aDriverLibrary) {
+    static const QRegularExpression cLibraries(
+        QStringLiteral("^(?:libmsodbcsql-[0-9.]+\\.so(?:\\.[0-9.]+)?|psqlodbc[aw]\\.so)$"));
+    return cLibraries.match(QFileInfo(aDriverLibrary).fileName()).hasMatch();
+}
+
+bool IsKeyword(const TOdbcConnectionStringEntry& aEntry, QStringView aKeyword) {
+    return aEntry.Keyword.compare(aKeyword, Qt::CaseInsensitive) == 0;
+}
+
+// The library of the driver aDriver names: a path itself, or the name of an installed driver; empty when unknown.
+QString DriverLibrary(const QString& aDriver, const QList<TOdbcDriver>& aDrivers) {
+    if (aDriver.contains(u'/'))
+        return aDriver;
+    for (const TOdbcDriver& driver : aDrivers) {
+        if (driver.Name.compare(aDriver, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QString& attribute : driver.Attributes)
+            if (attribute.startsWith(QStringLiteral("Driver="), Qt::CaseInsensitive))
+                return attribute.sliced(7);
+    }
+    return QString();
+}
+
 } // namespace
+
+bool OdbcValuesMaySplit(const QString& aConnectionString) {
+    const QList<TOdbcConnectionStringEntry> entries = ParseOdbcConnectionString(aConnectionString);
+    if (!HasBracedValueWithSemicolon(entries))
+        return false;
+    // Every driver the string may lead to; a file data source, or none named (the DEFAULT one), counts as unknown.
+    QStringList drivers;
+    QList<TOdbcDataSource> sources;
+    for (const TOdbcConnectionStringEntry& entry : entries) {
+        if (IsKeyword(entry, u"FILEDSN"))
+            return true;
+        if (IsKeyword(entry, u"DRIVER")) {
+            drivers.append(entry.Value);
+        } else if (IsKeyword(entry, u"DSN")) {
+            if (sources.isEmpty())
+                sources = OdbcDataSources();
+            // The manager describes a data source by its Driver entry.
+            const auto source = std::find_if(sources.begin(), sources.end(), [&entry](const TOdbcDataSource& aSource) {
+                return aSource.Name.compare(entry.Value, Qt::CaseInsensitive) == 0;
+            });
+            if (source == sources.end())
+                return true;
+            drivers.append(source->Description);
+        }
+    }
+    if (drivers.isEmpty())
+        return true;
+    const QList<TOdbcDriver> installed = OdbcDrivers();
+    return !std::all_of(drivers.begin(), drivers.end(), [&installed](const QString& aDriver) {
+        return ReadsBraces(DriverLibrary(aDriver, installed));
+    });
+}
 
 std::u16string ToOdbcText(const QString& aText) {
     return std::u16string(reinterpret_cast<const char16_t*>(aText.constData()), aText.size());
@@ -145,6 +207,10 @@ bool TOdbcConnection::Connect(const QString& aConnectionString, int aLoginTimeou
     QRV_ODBC(SQLSetConnectAttrW)
     (mConnection, SQL_ATTR_LOGIN_TIMEOUT,
      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max(aLoginTimeoutSeconds, 0))), 0);
+    if (OdbcValuesMaySplit(aConnectionString)) {
+        mDiagnostics = OdbcSplitValueRefusal;
+        return false;
+    }
     std::u16string text = ToOdbcText(aConnectionString);
     if (text.size() > SHRT_MAX) {
         mDiagnostics = QStringLiteral("The connection string is too long");

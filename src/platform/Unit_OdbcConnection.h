@@ -24,6 +24,15 @@ struct TOdbcDriver {
 QList<TOdbcDataSource> OdbcDataSources();
 QList<TOdbcDriver> OdbcDrivers();
 
+// The refusal of a connection string that OdbcValuesMaySplit finds.
+inline const QString OdbcSplitValueRefusal =
+    QStringLiteral("A value holds \";\", which the driver of this connection would take for the start of further "
+                   "keywords: the connection is refused");
+
+// True when aConnectionString has a value in braces that holds ";" (HasBracedValueWithSemicolon) and not every driver
+// it names (DRIVER=, or the Driver entry of a DSN=) is one whose documentation says it reads a value in braces whole.
+bool OdbcValuesMaySplit(const QString& aConnectionString);
+
 // One connection, closed with the object.
 class TOdbcConnection {
 public:
@@ -33,7 +42,8 @@ public:
     TOdbcConnection& operator=(const TOdbcConnection&) = delete;
 
     // Connects by aConnectionString without ever prompting, giving up after aLoginTimeoutSeconds where the driver
-    // supports that; false with Diagnostics() on failure.
+    // supports that; false with Diagnostics() on failure. A string whose values the driver may split
+    // (OdbcValuesMaySplit) is refused with OdbcSplitValueRefusal and never reaches the driver.
     bool Connect(const QString& aConnectionString, int aLoginTimeoutSeconds);
     // The driver's and the manager's messages of the last failure, one "[SQLSTATE] message" a line.
     QString Diagnostics() const { return mDiagnostics; }

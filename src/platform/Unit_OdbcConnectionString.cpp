@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 bool IsBlank(QChar aChar) {
@@ -80,4 +82,10 @@ QString ComposeOdbcConnectionString(const QList<TOdbcConnectionStringEntry>& aEn
     for (const TOdbcConnectionStringEntry& entry : aEntries)
         texts.append(entry.Text);
     return texts.join(u';');
+}
+
+bool HasBracedValueWithSemicolon(const QList<TOdbcConnectionStringEntry>& aEntries) {
+    // Only a value in braces can hold ";": a plain one ends there.
+    return std::any_of(aEntries.begin(), aEntries.end(),
+                       [](const TOdbcConnectionStringEntry& aEntry) { return aEntry.Value.contains(u';'); });
 }

@@ -23,3 +23,7 @@ TOdbcConnectionStringEntry MakeOdbcConnectionStringEntry(const QString& aKeyword
 
 // The entries' texts joined by ";".
 QString ComposeOdbcConnectionString(const QList<TOdbcConnectionStringEntry>& aEntries);
+
+// True when a value of aEntries is written in braces and holds ";". A driver that does not read braces splits such a
+// value there, and what follows the ";" becomes keywords of its own.
+bool HasBracedValueWithSemicolon(const QList<TOdbcConnectionStringEntry>& aEntries);

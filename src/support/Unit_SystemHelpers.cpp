@@ -10,6 +10,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -17,7 +19,10 @@ namespace {
 
 int sArgumentCount = 0;
 char** sArguments = nullptr;
-// The command-line password once taken out of the arguments; held only here until it is read.
+// The first command-line password as TakeCommandLineSecretsEarly took it out of the arguments, before Qt exists;
+// then, from TakeCommandLineSecrets on, as text. Held only here until it is read.
+char* sEarlyPassword = nullptr;
+bool sEarlySecretsTaken = false;
 bool sSecretsTaken = false;
 QString sCommandLinePassword;
 
@@ -27,6 +32,22 @@ void CaptureArguments(int aCount, char** aArguments, char**) {
     sArguments = aArguments;
 }
 [[gnu::section(".init_array"), gnu::used]] void (*sCaptureArguments)(int, char**, char**) = &CaptureArguments;
+
+// Whether the argument's name, [aArgument, aEquals), is "password", "-password" or "/password" in any case of its
+// ASCII letters: the names GetCommandLineValue reads the password by.
+bool IsSecretArgumentName(const char* aArgument, const char* aEquals) {
+    static constexpr char cName[] = "password";
+    if (*aArgument == '-' || *aArgument == '/')
+        ++aArgument;
+    if (aEquals - aArgument != static_cast<std::ptrdiff_t>(sizeof cName - 1))
+        return false;
+    for (std::size_t i = 0; i < sizeof cName - 1; ++i) {
+        const char c = aArgument[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != cName[i])
+            return false;
+    }
+    return true;
+}
 
 const QString cUninstallKey = QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
 const QString cTelephonyLocationKey =
@@ -111,22 +132,38 @@ QString GetCommandLineText() {
     return arguments.join(u' ');
 }
 
+void TakeCommandLineSecretsEarly(int aCount, char** aArguments, char** aEnvironment) {
+    if (sEarlySecretsTaken)
+        return;
+    sEarlySecretsTaken = true;
+    CaptureArguments(aCount, aArguments, aEnvironment);
+    // The first value is the one a lookup finds: it stops at the first empty argument. Every value is wiped.
+    bool looked = false;
+    for (int index = 1; index < aCount && aArguments[index] != nullptr; ++index) {
+        char* argument = aArguments[index];
+        looked = looked || argument[0] == '\0';
+        char* equals = std::strchr(argument, '=');
+        if (equals == nullptr || !IsSecretArgumentName(argument, equals))
+            continue;
+        if (!looked) {
+            sEarlyPassword = ::strdup(equals + 1);
+            looked = true;
+        }
+        std::memset(equals + 1, 0, std::strlen(equals + 1));
+    }
+}
+
 void TakeCommandLineSecrets() {
     if (sSecretsTaken)
         return;
     sSecretsTaken = true;
-    sCommandLinePassword = GetCommandLineValueOf(sArgumentCount, sArguments, cSecretSwitch, QString(), false, true);
-    // Every further password argument too, also those after an empty argument that the lookup never reaches.
-    for (int index = 1; index < sArgumentCount && sArguments[index] != nullptr; ++index) {
-        char* equals = std::strchr(sArguments[index], '=');
-        if (equals == nullptr)
-            continue;
-        QString name = QString::fromLocal8Bit(sArguments[index], equals - sArguments[index]);
-        if (name.startsWith(QLatin1Char('-')) || name.startsWith(QLatin1Char('/')))
-            name.remove(0, 1);
-        if (name.compare(cSecretSwitch, Qt::CaseInsensitive) == 0)
-            std::memset(equals + 1, 0, std::strlen(equals + 1));
-    }
+    TakeCommandLineSecretsEarly(sArgumentCount, sArguments, nullptr);
+    if (sEarlyPassword == nullptr)
+        return;
+    sCommandLinePassword = QString::fromLocal8Bit(sEarlyPassword);
+    std::memset(sEarlyPassword, 0, std::strlen(sEarlyPassword));
+    std::free(sEarlyPassword);
+    sEarlyPassword = nullptr;
 }
 
 QString GetCommandLineValue(const QString& aName, const QString& aDefault, bool aCaseSensitive, bool aAllowPrefix) {

@@ -59,8 +59,14 @@ QString GetCommandLineValue(const QString& aName, const QString& aDefault, bool 
 // The program's arguments after its own name, joined with single blanks.
 QString GetCommandLineText();
 // Moves the value of every "password" argument out of the process's arguments, which every local user can read,
-// into this process's memory, where GetCommandLineValue finds it once. Called first thing in main.
+// into this process's memory, where GetCommandLineValue finds it once. Called first thing in main; it completes what
+// TakeCommandLineSecretsEarly did, or does it now when that did not run.
 void TakeCommandLineSecrets();
+// The same without Qt or anything else that needs an initialiser: the program calls it from its .preinit_array, which
+// runs after the loader's relocations and before every library's initialiser, so that the values leave the argument
+// list at the earliest moment a program can act. The first value is kept in plain memory until
+// TakeCommandLineSecrets.
+void TakeCommandLineSecretsEarly(int aCount, char** aArguments, char** aEnvironment);
 // Overwrites the text's characters before emptying it, so a secret does not stay behind in freed memory.
 void WipeText(QString& aText);
 // The same over the argument count and vector as main gets them (the program first).

@@ -55,19 +55,23 @@ TOAuthSettings ReadOAuthSettings(const TSettingsFile& aFile) {
     settings.NeoCrmDomain = aFile.Text(QStringLiteral("NeoCRM/Domain"), cDefaultNeoCrmDomain).trimmed();
     settings.ServiceNowInstanceSuffix =
         aFile.Text(QStringLiteral("ServiceNow/InstanceSuffix"), cDefaultServiceNowInstanceSuffix).trimmed();
+    // The vendor's client is registered with its hosts: without both the client and its host, none of the hosts is
+    // taken, or the default client would sign in at a host that does not know it.
     const bool ownSmokeballClient = aFile.Contains(QStringLiteral("Smokeball/ClientId")) &&
                                     aFile.Contains(QStringLiteral("Smokeball/AuthorizationHost"));
+    const auto smokeballHost = [&](const QString& aKey, const QString& aDefault) {
+        return ownSmokeballClient ? Address(aFile, aKey, aDefault) : aDefault;
+    };
     settings.SmokeballClientId =
         ownSmokeballClient ? aFile.Text(QStringLiteral("Smokeball/ClientId")).trimmed() : cDefaultSmokeballClientId;
-    settings.SmokeballAuthorizationHost = ownSmokeballClient
-                                              ? Address(aFile, QStringLiteral("Smokeball/AuthorizationHost"), QString())
-                                              : cDefaultSmokeballAuthorizationHost;
+    settings.SmokeballAuthorizationHost =
+        smokeballHost(QStringLiteral("Smokeball/AuthorizationHost"), cDefaultSmokeballAuthorizationHost);
     settings.SmokeballAuthorizationHostAU =
-        Address(aFile, QStringLiteral("Smokeball/AuthorizationHostAU"),
-                WithHostSuffix(settings.SmokeballAuthorizationHost, QStringLiteral(".au")));
+        smokeballHost(QStringLiteral("Smokeball/AuthorizationHostAU"),
+                      WithHostSuffix(settings.SmokeballAuthorizationHost, QStringLiteral(".au")));
     settings.SmokeballAuthorizationHostUK =
-        Address(aFile, QStringLiteral("Smokeball/AuthorizationHostUK"),
-                WithHostSuffix(settings.SmokeballAuthorizationHost, QStringLiteral(".uk")));
+        smokeballHost(QStringLiteral("Smokeball/AuthorizationHostUK"),
+                      WithHostSuffix(settings.SmokeballAuthorizationHost, QStringLiteral(".uk")));
     return settings;
 }
 

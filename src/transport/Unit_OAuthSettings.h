@@ -26,9 +26,10 @@ struct TOAuthSettings {
     QString NeoCrmDomain;
     // [ServiceNow] InstanceSuffix: a dot and the vendor's domain, appended to an instance name.
     QString ServiceNowInstanceSuffix;
-    // [Smokeball] ClientId and AuthorizationHost belong together (the vendor's client for that host): both are taken
-    // from the file only when it gives both. AuthorizationHostAU and AuthorizationHostUK default to the host with
-    // ".au" or ".uk" appended to its name.
+    // [Smokeball] ClientId, AuthorizationHost, AuthorizationHostAU and AuthorizationHostUK belong together (the
+    // vendor's client for those hosts): they are taken from the file only when it gives ClientId and
+    // AuthorizationHost, else all four are the defaults. AuthorizationHostAU and AuthorizationHostUK default to the
+    // host with ".au" or ".uk" appended to its name.
     QString SmokeballClientId;
     QString SmokeballAuthorizationHost;
     QString SmokeballAuthorizationHostAU;

@@ -228,14 +228,18 @@ TEST_F(ScriptTestTest, OnlyPagesOfTheBrowserScriptServiceGetTheirHashFromTheClou
                   QStringLiteral("url=") + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(c.Page))));
         EXPECT_EQ(asked.back().Header(QStringLiteral("Authorization")),
                   QStringLiteral("Bearer ") + mProbe->SignInResult().SecurityToken);
-        const QString page = QString::fromUtf8(c.Page);
+        // The reply is opened as it was checked: re-serialised.
+        const QString page = QUrl(QString::fromUtf8(c.Page)).toString(QUrl::FullyEncoded);
         EXPECT_TRUE(opened.startsWith(page) && opened.mid(page.size()).contains(QStringLiteral("hash=")))
             << opened.toStdString();
     }
 
-    // A reply that leads elsewhere is not opened: the page is, as it was.
+    // A reply that leads elsewhere, for a browser or for any parser, is not opened: the page is, as it was.
     const QString page = QStringLiteral("https://browserscript.quorvane.com/pop");
-    for (const char* reply : {"file:///usr/bin/xterm", "https://crm.example/pop", "not an address"}) {
+    for (const char* reply :
+         {"file:///usr/bin/xterm", "https://crm.example/pop", "not an address",
+          "https://evil.example\\@browserscript.quorvane.com/x", "https://u@browserscript.quorvane.com/pop",
+          "https://browserscript.quorvane.com:8443/pop", "https://browserscript.quorvane.com/pop\x01"}) {
         mCloud.AddReply({200, reply});
         EXPECT_TRUE(Test(Script(eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage, page))) << reply;
         EXPECT_EQ(TakeOpened(), page) << reply;

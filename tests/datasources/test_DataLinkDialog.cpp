@@ -1,12 +1,20 @@
 #include "../OdbcTestSupport.h"
 #include "LocalSourcePageSupport.h"
 #include "Unit_DataLinkDialog.h"
+#include "Unit_OdbcConnection.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
 
 namespace {
 
@@ -109,6 +117,93 @@ TEST_F(DataLinkDialogTest, ListsTheManagersSourcesAndTestsTheConnection) {
     Find<QPushButton>(dialog, "Button_Test")->click();
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[1], QStringLiteral("The test connection succeeded."));
+}
+
+TEST_F(DataLinkDialogTest, ThePasswordAndEverySecretKeywordAreMaskedAlsoWhileTyped) {
+    TDataLinkDialog dialog(nullptr, QStringLiteral("DSN=x;password=first;Pwd=second;Api_Token=tk;Host=h"), {});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QLineEdit* password = Find<QLineEdit>(dialog, "Edit_Password");
+    EXPECT_EQ(password->text(), QStringLiteral("first"));
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    QTableWidget* keywords = Find<QTableWidget>(dialog, "TableWidget_Keywords");
+    ASSERT_EQ(keywords->rowCount(), 3);
+    EXPECT_EQ(keywords->item(0, 0)->text(), QStringLiteral("Api_Token"));
+    EXPECT_EQ(dialog.ConnectionString(), QStringLiteral("DSN=x;password=first;Pwd=second;Api_Token=tk;Host=h"));
+
+    // What the value cell shows: a masked value looks the same whatever it is.
+    const auto cell = [keywords](int aRow) {
+        QCoreApplication::processEvents();
+        return keywords->viewport()->grab(keywords->visualItemRect(keywords->item(aRow, 1))).toImage();
+    };
+    const auto shownAlike = [&](int aRow, const QString& aKeyword) {
+        keywords->item(aRow, 0)->setText(aKeyword);
+        keywords->item(aRow, 1)->setText(QStringLiteral("abc"));
+        const QImage first = cell(aRow);
+        keywords->item(aRow, 1)->setText(QStringLiteral("xyz"));
+        return first == cell(aRow);
+    };
+    for (const char* secret : {"Api_Token", "PWD2", "ClientSecret", "MyPassword", "SECRET"})
+        EXPECT_TRUE(shownAlike(0, QString::fromLatin1(secret))) << secret;
+    for (const char* plain : {"Host", "Tokn", "Passport"})
+        EXPECT_FALSE(shownAlike(0, QString::fromLatin1(plain))) << plain;
+
+    // A value typed into a new row of a secret keyword is masked as it is typed.
+    keywords->item(2, 0)->setText(QStringLiteral("refresh_token"));
+    keywords->setCurrentCell(2, 1);
+    keywords->editItem(keywords->item(2, 1));
+    auto* editor = keywords->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(editor, QStringLiteral("r3fresh"));
+    // The delegate commits the value by a queued call.
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(keywords->item(2, 1)->text(), QStringLiteral("r3fresh"));
+    EXPECT_TRUE(dialog.ConnectionString().endsWith(QStringLiteral(";refresh_token=r3fresh")))
+        << dialog.ConnectionString().toStdString();
+}
+
+// Debian's SQLite driver reads no braces: a typed value with ";" would reach it as further keywords.
+TEST_F(DataLinkDialogTest, AValueTheDriverWouldSplitIsToldAtOnceAndNeverConnected) {
+    if (!TOdbcTestSetup::Get().HasDriver())
+        GTEST_SKIP() << "Debian's SQLite ODBC driver is not installed";
+    QTemporaryDir folder;
+    const QString marker = folder.filePath(QStringLiteral("loaded"));
+    ::setenv("QRV_TEST_PROBE_REPORT", QFile::encodeName(marker).constData(), 1);
+    QStringList messages;
+    TDialogService::SetOnMessage([&messages](QWidget*, const TDialogMessage& aMessage) {
+        messages << aMessage.Text;
+        return QMessageBox::Ok;
+    });
+    TDataLinkDialog dialog(nullptr, QStringLiteral("DSN=QrvTestDsn"), {});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QLabel* warning = Find<QLabel>(dialog, "Label_Warning");
+    const QPushButton* ok = Find<QDialogButtonBox>(dialog, "ButtonBox")->button(QDialogButtonBox::Ok);
+    EXPECT_FALSE(warning->isVisible());
+    QLineEdit* password = Find<QLineEdit>(dialog, "Edit_Password");
+    QTest::keyClicks(password, QStringLiteral("x;LoadExt=") + QStringLiteral(QRV_TEST_INITIALIZER_PROBE_PATH));
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_EQ(warning->text(), OdbcSplitValueRefusal);
+    EXPECT_FALSE(ok->isEnabled());
+    Find<QPushButton>(dialog, "Button_Test")->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("The test connection failed:\n") + OdbcSplitValueRefusal);
+    EXPECT_FALSE(QFile::exists(marker));
+
+    // So does a further keyword's value; without the ";" all is well again.
+    password->clear();
+    EXPECT_FALSE(warning->isVisible());
+    EXPECT_TRUE(ok->isEnabled());
+    QTableWidget* keywords = Find<QTableWidget>(dialog, "TableWidget_Keywords");
+    keywords->item(0, 0)->setText(QStringLiteral("Timeout"));
+    keywords->item(0, 1)->setText(QStringLiteral("1;LoadExt=x"));
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_FALSE(ok->isEnabled());
+    keywords->item(0, 1)->setText(QStringLiteral("1"));
+    EXPECT_FALSE(warning->isVisible());
+    ::unsetenv("QRV_TEST_PROBE_REPORT");
 }
 
 TEST_F(DataLinkDialogTest, PromptGivesTheNewStringOnlyOnOk) {

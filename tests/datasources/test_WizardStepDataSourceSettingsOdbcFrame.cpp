@@ -124,6 +124,51 @@ TEST_F(OdbcFrameTest, AStoredTableIsSelectedAgainAndTheLabelHidesThePassword) {
     EXPECT_EQ(mClears, 1);
 }
 
+// In a wizard made larger than designed the panel grows; the state line must stay in sight where it tells something.
+TEST_F(OdbcFrameTest, ThePanelCoversTheTableStateAndTheReadStateStaysBelowIt) {
+    mOwner.resize(1000, 720);
+    mPage->resize(1000, 720);
+    mOwner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mOwner));
+    const QWidget* panel = Find<QWidget>("Panel_ODBCData");
+    QLabel* state = Find<QLabel>("Label_State");
+    // The widget found at a point of the state line, as a click would find it.
+    const auto shown = [this, state] { return mPage->childAt(state->pos() + QPoint(3, 3)) == state; };
+    mPage->SetDatasourceSettings({{"connectionstring", "DSN=erp"}, {"databasename", "CRM"}, {"tablename", "Persons"}});
+    EXPECT_EQ(state->text(), QStringLiteral("Checking ODBC connection"));
+    EXPECT_EQ(state->pos(), QPoint(12, 75));
+    EXPECT_TRUE(shown());
+
+    // The panel hides the line entirely: what it shows there is the same whatever the line says.
+    AnswerTables();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_FALSE(shown());
+    const QRect covered = state->geometry().intersected(panel->geometry());
+    const QImage withText = mPage->grab(covered).toImage();
+    state->setText(QString());
+    EXPECT_EQ(mPage->grab(covered).toImage(), withText);
+
+    // The test read's state line and its failure stand below the panel as it now is.
+    mPage->FinishConfiguration();
+    EXPECT_EQ(state->text(), QStringLiteral("Checking ODBC connection"));
+    EXPECT_EQ(state->pos(), QPoint(12, panel->geometry().bottom() + 7));
+    EXPECT_GT(state->y(), 472);
+    EXPECT_TRUE(shown());
+    mPage->DatasourceRequestDataResponse(QStringLiteral("The table cannot be read"), nullptr);
+    EXPECT_EQ(state->text(), QStringLiteral("The table cannot be read"));
+    EXPECT_TRUE(shown());
+    mOwner.resize(1000, 800);
+    mPage->resize(1000, 800);
+    EXPECT_EQ(state->pos(), QPoint(12, panel->geometry().bottom() + 7));
+    EXPECT_LT(state->y() + state->fontMetrics().height(), mPage->height());
+    EXPECT_TRUE(shown());
+
+    // A new connection's table list is told in the panel's place again.
+    Configure(QStringLiteral("other"));
+    EXPECT_EQ(state->pos(), QPoint(12, 75));
+    EXPECT_TRUE(shown());
+}
+
 TEST_F(OdbcFrameTest, AStoredQueryWithCrLfIsSentUnchangedUntilEdited) {
     const QString stored = QStringLiteral("SELECT *\r\nFROM Persons");
     mPage->SetDatasourceSettings({{"connectionstring", "DSN=erp"}, {"query", stored}});

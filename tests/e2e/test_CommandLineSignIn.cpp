@@ -39,8 +39,9 @@ protected:
         mTool.waitForFinished();
     }
 
-    void StartTool(const QStringList& aArguments) {
+    void StartTool(const QStringList& aArguments, const QProcessEnvironment& aExtra = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(aExtra);
         environment.insert("QUORVANE_CONFIG", mSettingsPath);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         mTool.setProcessEnvironment(environment);
@@ -110,6 +111,29 @@ TEST_F(ToolLifetimeTest, NoPasswordArgumentIsReadableOnceMainHasBegun) {
     ASSERT_TRUE(SignedIn());
     EXPECT_GT(readsAfterMainBegan, 0);
     // The first password signed in: it was kept in memory.
+    EXPECT_EQ(mCloud.Requests("/signin/api/token").at(0).Header("Authorization"), BasicAuthorization(mAccount));
+}
+
+// The libraries' initialisers run tens of milliseconds before main; a library preloaded into the tool reports what
+// the process list showed when its initialiser ran, which is before any of the tool's own libraries' initialisers.
+TEST_F(ToolLifetimeTest, NoPasswordArgumentIsReadableWhenTheFirstLibraryInitialiserRuns) {
+    const QString report = mFolder.filePath("initializer-report");
+    QProcessEnvironment extra;
+    extra.insert("LD_PRELOAD", QRV_TEST_INITIALIZER_PROBE_PATH);
+    extra.insert("QRV_TEST_PROBE_REPORT", report);
+    // A sanitized build wants its runtime first among the libraries; the probe comes before it.
+    extra.insert("ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    StartTool({"username=" + mAccount.Username, "password=" + mAccount.Password, "/PassWord=Second-Secret-9"}, extra);
+    ASSERT_TRUE(WaitFor([&report] { return QFileInfo::exists(report); }));
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray arguments = file.readAll();
+    EXPECT_TRUE(arguments.contains("username=" + mAccount.Username.toUtf8() + '\0' + "password="))
+        << arguments.toStdString();
+    EXPECT_FALSE(arguments.contains(mAccount.Password.toUtf8()));
+    EXPECT_FALSE(arguments.contains("Second-Secret-9"));
+    // The password was kept in memory: it signs in.
+    ASSERT_TRUE(WaitFor([this] { return SignedIn(); }));
     EXPECT_EQ(mCloud.Requests("/signin/api/token").at(0).Header("Authorization"), BasicAuthorization(mAccount));
 }
 

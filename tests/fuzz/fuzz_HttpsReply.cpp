@@ -1,4 +1,7 @@
+#include "Unit_BrowserScriptAddress.h"
 #include "Unit_HttpsWithCertCheck.h"
+
+#include <QUrl>
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,5 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSi
     if (failed && response.ResponseStatus != eHttpsWithCertCheckResponseStatusUnknownError &&
         !text.contains(QStringLiteral("ResponseBody")))
         std::abort();
+
+    // The body of a reply may be the browser-script service's page: what is taken is a page of that host, which
+    // reads back as itself.
+    const QString host = QStringLiteral("browserscript.quorvane.com");
+    for (const QString& answer : {text, response.ResponseBody}) {
+        const QString address = BrowserScriptAddress(answer, host);
+        if (address.isEmpty())
+            continue;
+        const QUrl url(address);
+        if ((url.host() != host && !url.host().endsWith(QStringLiteral(".browserscript.quorvane.com"))) ||
+            url.port() != -1 || !url.userInfo().isEmpty() || BrowserScriptAddress(address, host) != address)
+            std::abort();
+    }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "Unit_ProgramFolder.h"
 #include "Unit_StandInSettings.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -34,6 +36,34 @@ TEST_F(InstallationSettingsTest, MissingFileOrEntriesGiveTheDefaults) {
         EXPECT_EQ(settings.WebConfigurator, QStringLiteral("https://configure.quorvane.com/"));
         EXPECT_EQ(settings.WebConfiguratorPartner, QStringLiteral("https://configure.tallyline.com/"));
     }
+}
+
+TEST_F(InstallationSettingsTest, AFileThatIsNoRegularFileOrTooLargeGivesTheDefaultsAndAWarning) {
+    // A FIFO without a writer would block an ordinary open and read for ever.
+    const QString fifo = mFolder.filePath(QStringLiteral("fifo.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString large = mFolder.filePath(QStringLiteral("large.ini"));
+    WriteTestFile(large, "[Cloud]\nWebConfigurator=https://large.test/\n" + QByteArray(1 << 20, ';'));
+    const QString fits = mFolder.filePath(QStringLiteral("fits.ini"));
+    const QByteArray entry = "[Cloud]\nWebConfigurator=https://fits.test/\n";
+    WriteTestFile(fits, entry + QByteArray((1 << 20) - entry.size(), ';'));
+    static QStringList sWarnings;
+    sWarnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& aText) { sWarnings << aText; });
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), mFolder.path(), large}) {
+        sWarnings.clear();
+        EXPECT_EQ(ReadInstallationSettings(path).WebConfigurator, QStringLiteral("https://configure.quorvane.com/"))
+            << path.toStdString();
+        EXPECT_EQ(sWarnings.size(), 1) << path.toStdString();
+        EXPECT_TRUE(!sWarnings.isEmpty() && sWarnings[0].contains(path)) << path.toStdString();
+    }
+    sWarnings.clear();
+    EXPECT_EQ(ReadInstallationSettings(fits).WebConfigurator, QStringLiteral("https://fits.test/"));
+    EXPECT_EQ(ReadInstallationSettings(mFolder.filePath(QStringLiteral("none.ini"))).WebConfigurator,
+              QStringLiteral("https://configure.quorvane.com/"));
+    EXPECT_TRUE(sWarnings.isEmpty());
+    qInstallMessageHandler(previous);
 }
 
 TEST_F(InstallationSettingsTest, EntriesAreRead) {

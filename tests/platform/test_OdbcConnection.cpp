@@ -2,7 +2,11 @@
 #include "Unit_OdbcConnection.h"
 #include "Unit_OdbcConnectionString.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -18,8 +22,7 @@ TEST(OdbcConnectionStringTest, ReadsKeywordsValuesAndBraces) {
         QString Text;
         QList<TEntry> Entries;
     } cases[] = {
-        {QStringLiteral("DSN=erp;UID=reader;PWD=secret"),
-         {{"DSN", "erp"}, {"UID", "reader"}, {"PWD", "secret"}}},
+        {QStringLiteral("DSN=erp;UID=reader;PWD=secret"), {{"DSN", "erp"}, {"UID", "reader"}, {"PWD", "secret"}}},
         {QStringLiteral("driver={SQLite3}; Database = /tmp/a b.db ;"),
          {{"driver", "SQLite3"}, {"Database", " /tmp/a b.db "}}},
         {QStringLiteral("Pwd={a;b}}c{d};Uid=x"), {{"Pwd", "a;b}c{d"}, {"Uid", "x"}}},
@@ -106,6 +109,57 @@ TEST_F(OdbcConnectionTest, ConnectsWithoutPromptOrGivesTheDriversMessages) {
     EXPECT_FALSE(unknown.Connect(QStringLiteral("DSN=nowhere"), 5));
     EXPECT_TRUE(unknown.Diagnostics().startsWith(QStringLiteral("[IM002] [unixODBC][Driver Manager]")))
         << unknown.Diagnostics().toStdString();
+}
+
+// Debian's SQLite driver reads no braces: it splits a value at its ";" and loads what a "LoadExt" keyword names.
+TEST_F(OdbcConnectionTest, AValueTheDriverWouldSplitNeverReachesIt) {
+    QTemporaryDir folder;
+    const QString marker = folder.filePath(QStringLiteral("loaded"));
+    ::setenv("QRV_TEST_PROBE_REPORT", QFile::encodeName(marker).constData(), 1);
+    const QString database = TOdbcTestSetup::Get().DemoDatabase();
+    const QString probe = QStringLiteral(QRV_TEST_INITIALIZER_PROBE_PATH);
+    const QString injected = ComposeOdbcConnectionString(
+        {MakeOdbcConnectionStringEntry(QStringLiteral("DRIVER"), TOdbcTestSetup::DriverName()),
+         MakeOdbcConnectionStringEntry(QStringLiteral("Database"), database),
+         MakeOdbcConnectionStringEntry(QStringLiteral("PWD"), QStringLiteral("x;LoadExt=%1;y=").arg(probe))});
+    EXPECT_EQ(injected, QStringLiteral("DRIVER=SQLite3;Database=%1;PWD={x;LoadExt=%2;y=}").arg(database, probe));
+    for (const QString& text : {injected, QStringLiteral("DSN=QrvTestDsn;PWD={x;LoadExt=%1;y=}").arg(probe)}) {
+        TOdbcConnection connection;
+        EXPECT_FALSE(connection.Connect(text, 5));
+        EXPECT_EQ(connection.Diagnostics(), OdbcSplitValueRefusal);
+        EXPECT_FALSE(QFile::exists(marker));
+    }
+    // The same keyword written as one: the driver loads the library, which the marker then tells.
+    TOdbcConnection connection;
+    connection.Connect(QStringLiteral("DRIVER=SQLite3;Database=%1;LoadExt=%2").arg(database, probe), 5);
+    EXPECT_TRUE(QFile::exists(marker));
+    ::unsetenv("QRV_TEST_PROBE_REPORT");
+}
+
+TEST_F(OdbcConnectionTest, OnlyDriversKnownToReadBracesGetAValueWithASemicolon) {
+    const struct {
+        QString Text;
+        bool MaySplit;
+    } cases[] = {
+        {"DRIVER=SQLite3;PWD={a;b}", true},
+        {"dsn=qrvtestdsn;PWD={a;b}", true},
+        {"DSN=nowhere;PWD={a;b}", true},
+        {"PWD={a;b}", true},
+        {"DRIVER=/usr/lib/odbc/psqlodbcw.so;Password={a;b}", false},
+        {"DRIVER={/opt/microsoft/msodbcsql18/lib64/libmsodbcsql-18.3.so.2.1};PWD={a;b}", false},
+        {"DRIVER=/usr/lib/odbc/psqlodbcw.so;DSN=QrvTestDsn;PWD={a;b}", true},
+        {"FILEDSN=/tmp/x.dsn;DRIVER=/usr/lib/odbc/psqlodbca.so;PWD={a;b}", true},
+        {"DRIVER=/tmp/libpsqlodbcw.so.evil;PWD={a;b}", true},
+        {"DRIVER=SQLite3;PWD={a}}b};X={ c }", false},
+        {"DRIVER=SQLite3;PWD={unclosed;UID=u", true},
+        {"DSN=QrvTestDsn;PWD=a", false},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(OdbcValuesMaySplit(test.Text), test.MaySplit) << test.Text.toStdString();
+    // A driver known to read braces is given the string: here the manager finds no such library and says so.
+    TOdbcConnection connection;
+    EXPECT_FALSE(connection.Connect(QStringLiteral("DRIVER=/nonexistent/psqlodbcw.so;PWD={a;b}"), 5));
+    EXPECT_NE(connection.Diagnostics(), OdbcSplitValueRefusal);
 }
 
 } // namespace

@@ -227,10 +227,18 @@ TEST(OAuthSettingsTest, DefaultsAndSmokeballClientAndHostChangeTogether) {
     EXPECT_EQ(defaults.SmokeballAuthorizationHost, QStringLiteral("https://auth.staging.smokeball.example"));
     EXPECT_EQ(defaults.SmokeballAuthorizationHostAU, QStringLiteral("https://auth.staging.smokeball.example.au"));
     EXPECT_EQ(defaults.SmokeballAuthorizationHostUK, QStringLiteral("https://auth.staging.smokeball.example.uk"));
-    const TOAuthSettings hostOnly =
-        ReadOAuthSettings(TSettingsFile::Parse("[Smokeball]\nAuthorizationHost=https://auth.other.test\n"));
-    EXPECT_EQ(hostOnly.SmokeballAuthorizationHost, defaults.SmokeballAuthorizationHost);
-    EXPECT_EQ(hostOnly.SmokeballClientId, defaults.SmokeballClientId);
+    // Without the client and its host, no host of the file is taken.
+    for (const char* file : {"[Smokeball]\nAuthorizationHost=https://auth.other.test\n",
+                             "[Smokeball]\nAuthorizationHostAU=https://au.other.test\n",
+                             "[Smokeball]\nAuthorizationHostUK=https://uk.other.test\nClientId=abc\n",
+                             "[Smokeball]\nAuthorizationHostAU=https://au.other.test\n"
+                             "AuthorizationHostUK=https://uk.other.test\n"}) {
+        const TOAuthSettings partial = ReadOAuthSettings(TSettingsFile::Parse(file));
+        EXPECT_EQ(partial.SmokeballClientId, defaults.SmokeballClientId) << file;
+        EXPECT_EQ(partial.SmokeballAuthorizationHost, defaults.SmokeballAuthorizationHost) << file;
+        EXPECT_EQ(partial.SmokeballAuthorizationHostAU, defaults.SmokeballAuthorizationHostAU) << file;
+        EXPECT_EQ(partial.SmokeballAuthorizationHostUK, defaults.SmokeballAuthorizationHostUK) << file;
+    }
     const TOAuthSettings both =
         ReadOAuthSettings(TSettingsFile::Parse("[Smokeball]\nClientId=abc\nAuthorizationHost=https://"
                                                "auth.other.test:8443/\n[OAuth]\nRelay=https://r.test/\n"));
@@ -239,6 +247,11 @@ TEST(OAuthSettingsTest, DefaultsAndSmokeballClientAndHostChangeTogether) {
     EXPECT_EQ(both.SmokeballAuthorizationHostAU, QStringLiteral("https://auth.other.test.au:8443"));
     EXPECT_EQ(both.SmokeballAuthorizationHostUK, QStringLiteral("https://auth.other.test.uk:8443"));
     EXPECT_EQ(both.Relay, QStringLiteral("https://r.test"));
+    const TOAuthSettings all = ReadOAuthSettings(TSettingsFile::Parse(
+        "[Smokeball]\nClientId=abc\nAuthorizationHost=https://auth.other.test\n"
+        "AuthorizationHostAU=https://au.other.test/\nAuthorizationHostUK=https://uk.other.test\n"));
+    EXPECT_EQ(all.SmokeballAuthorizationHostAU, QStringLiteral("https://au.other.test"));
+    EXPECT_EQ(all.SmokeballAuthorizationHostUK, QStringLiteral("https://uk.other.test"));
 }
 
 } // namespace
