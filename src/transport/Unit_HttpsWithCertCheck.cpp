@@ -97,7 +97,16 @@ void SetConnectionFailedResponse(THttpsWithCertCheckResponse& aResponse) {
     SetFailedResponse(aResponse, QStringLiteral("Check your internet and firewall settings"));
 }
 
-using TUtf16 = rapidjson::UTF16<char16_t>;
+// UTF-16 as RapidJSON reads it, except that a lone surrogate written as an escape of four hex digits stays that one code
+// unit, as a browser's JSON reader keeps it; RapidJSON's own encoder stops the process on it.
+struct TUtf16 : rapidjson::UTF16<char16_t> {
+    template <typename TOutputStream> static void Encode(TOutputStream& aStream, unsigned aCodePoint) {
+        if (aCodePoint >= 0xD800 && aCodePoint <= 0xDFFF)
+            aStream.Put(static_cast<char16_t>(aCodePoint));
+        else
+            rapidjson::UTF16<char16_t>::Encode(aStream, aCodePoint);
+    }
+};
 
 // One member of the reply object as the reader met it: its kind and, for a number or a string, its text in the
 // buffer read in place.

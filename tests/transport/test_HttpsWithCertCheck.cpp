@@ -115,6 +115,10 @@ TEST(HttpsResponseJsonTest, ReplyObjectsAreRead) {
     } cases[] = {
         {R"({"ResponseStatus":0,"ResponseCode":200,"ResponseBody":"x"})", eHttpsWithCertCheckResponseStatusSuccess, 200,
          "x"},
+        // Escaped surrogates: a pair is one character, a lone low one stays the code unit it names.
+        {R"({"ResponseStatus":0,"ResponseCode":200,"ResponseBody":"a\ud83d\ude00b\ude00"})",
+         eHttpsWithCertCheckResponseStatusSuccess, 200,
+         QStringLiteral("a") + QChar(0xD83D) + QChar(0xDE00) + u'b' + QChar(0xDE00)},
         {R"({"ResponseStatus":20,"ResponseCode":0,"ResponseBody":null})",
          eHttpsWithCertCheckResponseStatusRequestProhibitedByProxy, 0, ""},
         {R"({"ResponseStatus":25,"ResponseCode":200,"ResponseBody":"x"})",
