@@ -20,7 +20,8 @@ fi
 
 demo=$build/test-cloud
 mkdir -p "$demo"
-rm -f "$demo/quorvane.ini" "$demo/cloud.txt" "$demo/local-service.txt" "$demo/local-service.jsonl"
+rm -f "$demo/quorvane.ini" "$demo/cloud.txt" "$demo/local-service.txt" "$demo/local-service.jsonl" \
+    "$demo/local-service.in"
 "$build/tests/fakes/qrv_test_cloud" --settings-from "$settings" --settings-out "$demo/quorvane.ini" \
     >"$demo/cloud.txt" &
 cloud=$!
@@ -37,9 +38,12 @@ rm -f "$demo/demo.db"
 "$build/tests/fakes/qrv_test_local_service" --make-odbc-demo "$demo/demo.db"
 printf '[QuorvaneDemo]\nDriver=SQLite3\nDatabase=%s\n' "$(realpath "$demo/demo.db")" >"$demo/odbc.ini"
 export ODBCINI=$(realpath "$demo/odbc.ini")
-# The test local service uses the tool's settings: the same pipes, machine key and service table.
+# The test local service uses the tool's settings: the same pipes, machine key and service table. It takes its
+# instructions from the pipe local-service.in, held open here so that each writer's end is not the end of its input.
+mkfifo "$demo/local-service.in"
+exec 3<>"$demo/local-service.in"
 QUORVANE_CONFIG=$demo/quorvane.ini "$build/tests/fakes/qrv_test_local_service" \
-    --record "$demo/local-service.jsonl" </dev/null >"$demo/local-service.txt" &
+    --record "$demo/local-service.jsonl" --wait-for-tool <&3 >"$demo/local-service.txt" &
 service=$!
 until grep -q '^ready$' "$demo/local-service.txt" 2>/dev/null; do
     kill -0 "$service" 2>/dev/null || { echo "the test local service did not start" >&2; exit 1; }

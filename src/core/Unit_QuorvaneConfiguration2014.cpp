@@ -81,6 +81,7 @@ public:
             mForm->SetOnSelvorReset(aEvents.OnSelvorReset);
             mForm->SetOnGetCurrentLanguageId(aEvents.OnGetCurrentLanguageId);
             mForm->SetOnGetDatasourceSummary(aEvents.OnGetDatasourceSummary);
+            mForm->SetOnGetDatasourceTypeLiveSearchMethod(aEvents.OnGetDatasourceTypeLiveSearchMethod);
             mForm->SetOnGetSelvorState(aEvents.OnGetSelvorState);
             mForm->SetOnGetSelvorTimeDifference(aEvents.OnGetSelvorTimeDifference);
             mForm->SetOnGetReplicatorCount(aEvents.OnGetReplicatorCount);
@@ -249,6 +250,9 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
     events.OnGetDatasourceSummary = [this](QObject* aSender, const QString& aType, const auto& aSettings) {
         return GetDatasourceSummary(aSender, aType, aSettings);
     };
+    events.OnGetDatasourceTypeLiveSearchMethod = [this](QObject*, const QString& aKind) {
+        return mDatasourcePool->GetDatasourceTypeLiveSearchMethod(aKind);
+    };
     events.OnGetSelvorState = [this](QObject*) { return mSelvorState; };
     events.OnGetSelvorTimeDifference = [this](QObject*) { return mSelvorTimeDifference; };
     events.OnGetReplicatorCount = [this](QObject*) { return static_cast<int>(mReplicatorList.size()); };
@@ -364,9 +368,7 @@ TQuorvaneConfiguration2014::TQuorvaneConfiguration2014(TQuorvaneConfiguration201
     wizardEvents.OnGetDatasourceTypeHiddenMethod = [this](QObject*, const QString& aKind) {
         return mDatasourcePool->GetDatasourceTypeHiddenMethod(aKind);
     };
-    wizardEvents.OnGetDatasourceTypeLiveSearchMethod = [this](QObject*, const QString& aKind) {
-        return mDatasourcePool->GetDatasourceTypeLiveSearchMethod(aKind);
-    };
+    wizardEvents.OnGetDatasourceTypeLiveSearchMethod = events.OnGetDatasourceTypeLiveSearchMethod;
     wizardEvents.OnGetDatasourceTypeStepFrame = [this](QObject*, QWidget* aOwner, const QString& aKind) {
         return WizardFormGetDatasourceTypeStepFrame(aOwner, aKind);
     };

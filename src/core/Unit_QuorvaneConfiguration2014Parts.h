@@ -31,6 +31,7 @@ struct TQuorvaneConfiguration2014ConfigurationFormEvents {
     TNotifyEvent OnSelvorReset;
     TGetCurrentLanguageIdEvent OnGetCurrentLanguageId;
     TGetDatasourceSummaryEvent OnGetDatasourceSummary;
+    TStringToBooleanEvent OnGetDatasourceTypeLiveSearchMethod;
     TGetSelvorStateEvent OnGetSelvorState;
     TGetDateTimeEvent OnGetSelvorTimeDifference;
     TGetIntegerEvent OnGetReplicatorCount;

@@ -38,9 +38,9 @@ TWizardStepDataSourceSettingsClioFrame::TWizardStepDataSourceSettingsClioFrame(Q
       mLabelClientSecret(MakeCaption(this, QStringLiteral("Label_ClientSecret"), 12, 105)),
       mEditClientSecret(
           MakeSettingEdit(this, QStringLiteral("Edit_ClientSecret"), QRect(cInputLeft, 102, 313, 21), true)) {
-    for (const TRegion& region : cRegions)
-        mComboBoxDomain->addItem(QString::fromLatin1(region.Name) + QStringLiteral(" (") + OAuthSettings().*region.Url +
-                                 u')');
+    // Named in the user's language once the page can translate.
+    for (std::size_t index = 0; index < cRegions.size(); ++index)
+        mComboBoxDomain->addItem(QString());
     mComboBoxDomain->setCurrentIndex(0);
     // A new page lets Connect start before anything is typed; a change then asks for both credentials.
     for (QLineEdit* edit : {mEditClientId, mEditClientSecret})
@@ -52,6 +52,10 @@ void TWizardStepDataSourceSettingsClioFrame::ApplyStaticLanguage() {
     SetCaption(mLabelDomain, FireTranslateEvent(QStringLiteral("Domain")));
     SetCaption(mLabelClientId, FireTranslateEvent(QStringLiteral("Client ID")));
     SetCaption(mLabelClientSecret, FireTranslateEvent(QStringLiteral("Client secret")));
+    for (std::size_t index = 0; index < cRegions.size(); ++index)
+        mComboBoxDomain->setItemText(static_cast<int>(index),
+                                     FireTranslateEvent(QString::fromLatin1(cRegions[index].Name)) +
+                                         QStringLiteral(" (") + OAuthSettings().*cRegions[index].Url + u')');
     FitInputColumn({mLabelDomain, mLabelClientId, mLabelClientSecret},
                    {{mComboBoxDomain, cInputLeft}, {mEditClientId, cInputLeft}, {mEditClientSecret, cInputLeft}},
                    cInputLeft);

@@ -2,8 +2,12 @@
 
 #include "Unit_Quorvane2014CommunicationJson.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QHideEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <optional>
 
@@ -144,6 +148,43 @@ void TWizardStepDataSourceSettingsFrame::Initialize() {
     TWizardStepFrame::Initialize();
     const QString helpPdf = FireGetApplicationDatasourceHelpPdfEvent();
     mImageHelpPdf->SetHelpPdf(helpPdf.isEmpty() ? GetDefaultHelpPdf() : helpPdf);
+}
+
+QWidget* TWizardStepDataSourceSettingsFrame::FirstInput() const {
+    QWidget* first = nullptr;
+    for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
+        if (!isAncestorOf(widget) || !widget->isVisibleTo(this) || !widget->isEnabled() ||
+            (widget->focusPolicy() & Qt::TabFocus) == 0)
+            continue;
+        bool empty = false;
+        if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+            if (edit->isReadOnly())
+                continue;
+            empty = edit->text().isEmpty();
+        } else if (const auto* list = qobject_cast<const QComboBox*>(widget)) {
+            empty = list->currentIndex() < 0 || (list->isEditable() && list->currentText().isEmpty());
+        } else if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget)) {
+            if (text->isReadOnly())
+                continue;
+            empty = text->toPlainText().isEmpty();
+        } else if (qobject_cast<const QAbstractSpinBox*>(widget) == nullptr) {
+            continue;
+        }
+        if (empty)
+            return widget;
+        if (first == nullptr)
+            first = widget;
+    }
+    return first;
+}
+
+void TWizardStepDataSourceSettingsFrame::InitializeFocus() {
+    QWidget* input = FirstInput();
+    if (input == nullptr)
+        return;
+    input->setFocus(Qt::TabFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(input))
+        edit->selectAll();
 }
 
 void TWizardStepDataSourceSettingsFrame::SecondTick() {

@@ -39,6 +39,9 @@ public:
     TStringArrayArray PreviewRows() const;
     // The page's data source was replaced: the wizard forgets what it built from the old one.
     void SetOnDatasourceClear(TNotifyEvent aEvent) { mDatasourceClearEvent = std::move(aEvent); }
+    // Where the keyboard goes when the page is shown: the first input in tab order that is still empty, else the
+    // first input; nullptr on a page without inputs.
+    QWidget* FirstInput() const;
 
     // ---- Overrides, in slot order ----
     void ApplyStaticLanguage() override;
@@ -52,6 +55,8 @@ public:
     // the test read succeeds.
     bool FinishConfiguration() override;
     void Initialize() override;
+    // Focuses FirstInput, its text selected, so that typing starts there.
+    void InitializeFocus() override;
     void SecondTick() override;
 
     // ---- New operations, in slot order ----

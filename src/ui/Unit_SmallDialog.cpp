@@ -2,6 +2,7 @@
 
 #include "Unit_FormSupport.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -32,6 +33,19 @@ TSmallDialog::TSmallDialog(int aClientWidth, int aClientHeight)
     SetClientHeight(aClientHeight);
     TranslateCaptions(QString());
     CenterOnScreen(*this);
+}
+
+void TSmallDialog::showEvent(QShowEvent* aEvent) {
+    QDialog::showEvent(aEvent);
+    // The buttons come first in the focus chain; the edits are what the dialog asks for.
+    for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
+        auto* edit = qobject_cast<QLineEdit*>(widget);
+        if (edit != nullptr && edit->isVisibleTo(this) && edit->isEnabled() && !edit->isReadOnly()) {
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+            return;
+        }
+    }
 }
 
 QString TSmallDialog::Translate(const QString& aText) {

@@ -8,7 +8,8 @@ class QPushButton;
 class QWidget;
 
 // What the small dialogs of the configuration window share: a white client of a fixed size centred on the
-// screen, a bottom panel with OK (default) and Cancel (Escape), and texts through OnTranslate.
+// screen, a bottom panel with OK (default) and Cancel (Escape), and texts through OnTranslate. A dialog with an edit
+// opens with the first edit focused and its text selected, so that typing replaces it and Enter confirms it.
 class TSmallDialog : public QDialog {
 public:
     TSmallDialog(int aClientWidth, int aClientHeight);
@@ -16,6 +17,8 @@ public:
     void SetOnTranslate(TStringToStringEvent aEvent) { mTranslateEvent = std::move(aEvent); }
 
 protected:
+    void showEvent(QShowEvent* aEvent) override;
+
     QString Translate(const QString& aText);
     // The window caption and the two buttons, translated.
     void TranslateCaptions(const QString& aCaption);

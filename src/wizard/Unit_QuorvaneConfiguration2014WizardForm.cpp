@@ -32,7 +32,8 @@ TQuorvaneConfiguration2014WizardForm::TQuorvaneConfiguration2014WizardForm(QWidg
     : QDialog(aParent), mApplicationsFolder(aApplicationsFolder), mPanelMain(new QWidget(this)),
       mPanelBottom(new QWidget(this)), mButtonBack(MakeWizardButton(mPanelBottom, QStringLiteral("Button_Back"))),
       mButtonNext(MakeWizardButton(mPanelBottom, QStringLiteral("Button_Next"))),
-      mButtonCancel(MakeWizardButton(mPanelBottom, QStringLiteral("Button_Cancel"))) {
+      mButtonCancel(MakeWizardButton(mPanelBottom, QStringLiteral("Button_Cancel"))),
+      mDoubleClickGuard(new TDoubleClickGuard(this)) {
     setObjectName(QStringLiteral("QuorvaneConfiguration2014WizardForm"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
@@ -200,10 +201,15 @@ void TQuorvaneConfiguration2014WizardForm::ShowVisibleStep() {
                 ? mGetDatasourceSummaryEvent(this, mCurrentSettings.DatasourceType, mCurrentSettings.DatasourceSettings)
                 : QString(),
             mCurrentSettings.Scripts);
+    mDoubleClickGuard->PageShown(stepFrame);
     if (stepFrame != nullptr)
         stepFrame->InitializeFocus();
     UpdateBackButton();
     UpdateNextButton();
+    // A settings page that asks nothing leaves Enter to Next.
+    if (auto* settingsFrame = dynamic_cast<TWizardStepDataSourceSettingsFrame*>(stepFrame);
+        settingsFrame != nullptr && settingsFrame->FirstInput() == nullptr)
+        mButtonNext->setFocus(Qt::TabFocusReason);
 }
 
 void TQuorvaneConfiguration2014WizardForm::UpdateBackButton() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Unit_DoubleClickGuard.h"
 #include "Unit_FormSupport.h"
 #include "Unit_HelpPdfImage.h"
 #include "Unit_JsonModel.h"
@@ -251,6 +252,7 @@ private:
     QPushButton* mButtonBack;
     QPushButton* mButtonNext;
     QPushButton* mButtonCancel;
+    TDoubleClickGuard* mDoubleClickGuard;
 
     TCreateFieldsFrameEvent mCreateFieldsFrame;
     TCreateClientNotificationFrameEvent mCreateClientNotificationFrame;

@@ -40,7 +40,20 @@ TEST_F(ClioPageTest, NewPageConnectsAtOnceAndRegionsComeFromTheirCodes) {
     MakeOAuthPage();
     auto* regions = Control<QComboBox>(QStringLiteral("ComboBox_Domain"));
     EXPECT_EQ(regions->currentIndex(), 0);
-    EXPECT_EQ(regions->itemText(3), QStringLiteral("Australia (") + OAuthSettings().ClioAU + u')');
+    // The region's name in the user's language, its address as it is.
+    const QStringList names = {"United States", "Europe", "Canada", "Australia"};
+    const QString urls[] = {OAuthSettings().ClioUS, OAuthSettings().ClioEU, OAuthSettings().ClioCA,
+                            OAuthSettings().ClioAU};
+    ASSERT_EQ(regions->count(), 4);
+    for (int index = 0; index < 4; ++index)
+        EXPECT_EQ(regions->itemText(index), u'~' + names[index] + QStringLiteral(" (") + urls[index] + u')');
+    // A language change names them anew and keeps the choice.
+    regions->setCurrentIndex(2);
+    mPage->SetOnTranslate([](QObject*, const QString& aText) { return QStringLiteral("#") + aText; });
+    mPage->ApplyStaticLanguage();
+    EXPECT_EQ(regions->currentIndex(), 2);
+    EXPECT_EQ(regions->itemText(2), QStringLiteral("#Canada (") + urls[2] + u')');
+    regions->setCurrentIndex(0);
     EXPECT_TRUE(Button("Button_Connect")->isEnabled());
     EXPECT_EQ(Button("Button_Connect")->geometry(), QRect(12, 142, 128, 25));
     EXPECT_EQ(Control<QLineEdit>("Edit_ClientSecret")->echoMode(), QLineEdit::Password);

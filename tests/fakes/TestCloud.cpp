@@ -769,6 +769,15 @@ std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QSt
                       {QStringLiteral("CreatorComputerName"), aThisComputer},
                       {QStringLiteral("CreatorWindowsUserName"), aThisUser}},
                      312, cNextDay);
+    // A live search: the caller is looked up at each call, so there is no local copy and no number settings.
+    const QJsonObject liveSearch{
+        {QStringLiteral("ReplicatorId"), QStringLiteral("{9A4C3E17-62B8-4F0D-A5E2-C81D7B3F6049}")},
+        {QStringLiteral("ApplicationName"), QStringLiteral("Caller lookup")},
+        {QStringLiteral("Enabled"), true},
+        {QStringLiteral("DatasourceType"), QStringLiteral("GoogleMaps LIVE")},
+        {QStringLiteral("DatasourceSettings"), QJsonObject()},
+        {QStringLiteral("CreatorComputerName"), aThisComputer},
+        {QStringLiteral("CreatorWindowsUserName"), aThisUser}};
     const QJsonObject scripts{
         {QStringLiteral("ReplicatorId"), QStringLiteral("DefaultScripts")},
         {QStringLiteral("ApplicationName"), QStringLiteral("Scripts")},
@@ -781,7 +790,8 @@ std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QSt
              {QStringLiteral("WebPage"), QStringLiteral("https://www.example.com/search?q=%Caller number%")}}}},
         {QStringLiteral("CreatorComputerName"), aThisComputer},
         {QStringLiteral("CreatorWindowsUserName"), aThisUser}};
-    return {JsonText(workbook), JsonText(crm), JsonText(odbc), JsonText(credentials), JsonText(scripts)};
+    return {JsonText(workbook),    JsonText(crm),        JsonText(odbc),
+            JsonText(credentials), JsonText(liveSearch), JsonText(scripts)};
 }
 
 void WriteToolSettings(const QString& aBasePath, const QString& aOutPath, const QByteArray& aTrustedPem,

@@ -32,7 +32,7 @@ struct TTestCloudReply {
     QByteArray Body;
     int DelayMs = 0; // before the reply is sent
     QString ContentType = QStringLiteral("application/json");
-    bool Chunked = false; // sent in chunks without announcing its length
+    bool Chunked = false;                     // sent in chunks without announcing its length
     QList<QPair<QString, QString>> Headers{}; // further reply headers, such as a redirect's Location
 };
 
@@ -135,9 +135,9 @@ private:
     std::unique_ptr<TState> mState;
 };
 
-// A few recognitions as a tenant has them: a workbook, a retired ODBC import and a credential form synchronised in
-// the cloud made on aThisComputer by aThisUser, a CRM synchronised in the cloud from another computer, and the scripts
-// without a data source.
+// A few recognitions as a tenant has them: a workbook, a retired ODBC import, a credential form synchronised in the
+// cloud and a live search made on aThisComputer by aThisUser, a CRM synchronised in the cloud from another computer,
+// and the scripts without a data source.
 std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QString& aThisUser);
 
 // Writes the tool a settings file at aOutPath: the entries of the settings file aBasePath, with the sign-in API at

@@ -19,8 +19,10 @@
 //                                       or, for null, not at all
 //   {"Silent": true}                    from then on serves the pipe but never reads nor answers a message
 //
-// qrv_test_local_service [--serve PIPE] [--write-to PIPE] [--record FILE] [--service-name NAME] [--echo]
+// qrv_test_local_service [--serve PIPE] [--write-to PIPE] [--record FILE] [--service-name NAME] [--wait-for-tool]
+//                        [--echo]
 // qrv_test_local_service --make-odbc-demo PATH
+// --wait-for-tool writes the first message once the tool's pipe takes it (retrying quietly), not once at start.
 // --echo writes each message back to the tool as it came, instead of speaking the protocol.
 // Prints "ready" once it serves; ends on SIGTERM or SIGINT.
 
@@ -63,6 +65,7 @@
 namespace {
 
 constexpr int cKeepAliveInterval = 30000;
+constexpr int cToolWaitInterval = 250;
 const QString cAuthMeMessage = QStringLiteral("{\"Event\":\"authme\"}");
 const QString cOdbcKind = QStringLiteral("adodb");
 
@@ -124,6 +127,17 @@ public:
     }
 
     void Start() { Write(cAuthMeMessage); }
+
+    // As Start, but the first message waits quietly until the tool's pipe takes it, as when both start together.
+    void StartWhenTheToolIsUp() {
+        if (TPipeClient::WriteData(mWriteTo, cAuthMeMessage))
+            return;
+        QObject::connect(&mToolWait, &QTimer::timeout, [this] {
+            if (TPipeClient::WriteData(mWriteTo, cAuthMeMessage))
+                mToolWait.stop();
+        });
+        mToolWait.start(cToolWaitInterval);
+    }
 
     // One line of standard input; the answer to print.
     QString Instruction(const QByteArray& aLine) {
@@ -354,6 +368,7 @@ private:
     // Once silent: the pipe that is there but never answers.
     std::unique_ptr<TLocalPipeListener> mSilentPipe;
     QTimer mKeepAlive;
+    QTimer mToolWait;
     // The UTF-16 bytes of the extra pass; empty before the first sign-in, as the tool's.
     QByteArray mExtraPass;
     bool mHasExtraPass = false;
@@ -408,13 +423,16 @@ int main(int aArgc, char** aArgv) {
                                     QStringLiteral("file"));
     const QCommandLineOption serviceName(QStringLiteral("service-name"), QStringLiteral("Name in the service table."),
                                          QStringLiteral("name"), QStringLiteral("ZarnService"));
+    const QCommandLineOption waitForTool(
+        QStringLiteral("wait-for-tool"),
+        QStringLiteral("Write the first message once the tool's pipe takes it, instead of once at start."));
     const QCommandLineOption echo(QStringLiteral("echo"),
                                   QStringLiteral("Write each message back to the tool instead of answering it."));
     const QCommandLineOption makeOdbcDemo(
         QStringLiteral("make-odbc-demo"),
         QStringLiteral("Make the ODBC demo database at this path with the SQLite3 driver, and end."),
         QStringLiteral("path"));
-    parser.addOptions({serve, writeTo, record, serviceName, echo, makeOdbcDemo});
+    parser.addOptions({serve, writeTo, record, serviceName, waitForTool, echo, makeOdbcDemo});
     parser.addHelpOption();
     parser.process(application);
     if (parser.isSet(makeOdbcDemo)) {
@@ -454,7 +472,9 @@ int main(int aArgc, char** aArgv) {
                              QuotedArguments(QCoreApplication::arguments().mid(1));
     if (!RegisterService(parser.value(serviceName), pathName))
         return 1;
-    if (!parser.isSet(echo))
+    if (parser.isSet(waitForTool) && !parser.isSet(echo))
+        service->StartWhenTheToolIsUp();
+    else if (!parser.isSet(echo))
         service->Start();
     std::puts("ready");
     std::fflush(stdout);

@@ -12,12 +12,14 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 // The configuration window as the program runs it: the controller's own window against the test cloud, used
 // through clicks at points of the window.
@@ -35,16 +37,21 @@ class ConfigurationFormWithControllerTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { PrepareControllerTests(); }
 
+    // The tenant's recognitions: two unlinked scripts.
+    virtual std::vector<QByteArray> TenantRecognitions() const {
+        const QJsonObject scripts{{QStringLiteral("ReplicatorId"), QStringLiteral("DefaultScripts")},
+                                  {QStringLiteral("ApplicationName"), QStringLiteral("Scripts")},
+                                  {QStringLiteral("Enabled"), true},
+                                  {QStringLiteral("DatasourceType"), QStringLiteral("none")},
+                                  {QStringLiteral("Scripts"), QJsonArray{OpenWebPage(QStringLiteral("Search")),
+                                                                         OpenWebPage(QStringLiteral("Map"))}}};
+        return {QJsonDocument(scripts).toJson(QJsonDocument::Compact)};
+    }
+
     void SetUp() override {
         ForgetSignIn();
         mCloud.AddAccount(mAccount);
-        const QJsonObject scripts{
-            {QStringLiteral("ReplicatorId"), QStringLiteral("DefaultScripts")},
-            {QStringLiteral("ApplicationName"), QStringLiteral("Scripts")},
-            {QStringLiteral("Enabled"), true},
-            {QStringLiteral("DatasourceType"), QStringLiteral("none")},
-            {QStringLiteral("Scripts"), QJsonArray{OpenWebPage(QStringLiteral("Search")), OpenWebPage(QStringLiteral("Map"))}}};
-        mCloud.SetRecognitions({QJsonDocument(scripts).toJson(QJsonDocument::Compact)});
+        mCloud.SetRecognitions(TenantRecognitions());
         WriteSignInData({true, mAccount.Username, mAccount.Password});
         TQuorvaneConfiguration2014Parts parts;
         parts.Library = &TrustedCompanionLibrary();
@@ -102,6 +109,58 @@ TEST_F(ConfigurationFormWithControllerTest, SwitchingAnUnlinkedScriptKeepsItSele
         // The cloud took the change and the panel shows it.
         EXPECT_EQ(Control<QPushButton>(QStringLiteral("Button_ScriptEnable"))->text(), caption);
     }
+}
+
+// The demo tenant, as the tool lists it after signing in.
+class DemoTenantWindowTest : public ConfigurationFormWithControllerTest {
+protected:
+    std::vector<QByteArray> TenantRecognitions() const override {
+        return DemoRecognitions(QSysInfo::machineHostName(), QStringLiteral("demo"));
+    }
+
+    // Selects the recognition listed as aCaption, by a click on its entry.
+    void Select(const QString& aCaption) {
+        TKeyPressPanel* entry = nullptr;
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] {
+                for (TKeyPressPanel* panel :
+                     mWindow->findChildren<TKeyPressPanel*>(QStringLiteral("MenuReplicatorPanel")))
+                    if (panel->Caption().trimmed() == aCaption)
+                        entry = panel;
+                return entry != nullptr;
+            },
+            10000))
+            << aCaption.toStdString();
+        ClickThroughWindow(entry);
+        ASSERT_EQ(Control<QLabel>(QStringLiteral("Label_TabHeader"))->text(), aCaption);
+    }
+};
+
+// A live search looks the caller up at each call: there are no number settings to change and no copy to
+// synchronise, so the window shows neither; a recognition that keeps a copy shows both.
+TEST_F(DemoTenantWindowTest, ALiveSearchShowsNeitherLocationNorSynchronization) {
+    const char* const locationAndSynchronization[] = {"Label_ReplicatorLocationInfoHeader",
+                                                      "ActionReplicatorLocationInfo",
+                                                      "Label_ReplicatorAreaCodeValue",
+                                                      "Label_ReplicatorCountryCodeValue",
+                                                      "Label_ReplicatorSynchronizationInfoHeader",
+                                                      "ActionReplicatorSynchronizationInfo",
+                                                      "Label_ReplicatorSynchronizationRecordsFound",
+                                                      "Label_ReplicatorNextSynchronization",
+                                                      "Button_ReplicatorSynchronizeNow"};
+
+    Select(QStringLiteral("Caller lookup"));
+    for (const char* name : locationAndSynchronization)
+        EXPECT_FALSE(Control(QString::fromLatin1(name))->isVisible()) << name;
+    EXPECT_EQ(Control(QStringLiteral("Label_ReplicatorClientNotificationHeader"))->y(), 59);
+    EXPECT_EQ(Control(QStringLiteral("Button_ReplicatorEnable"))->y(),
+              Control(QStringLiteral("BitBtn_ReplicatorDelete"))->y());
+
+    Select(QStringLiteral("Customer workbook"));
+    for (const char* name : locationAndSynchronization)
+        EXPECT_TRUE(Control(QString::fromLatin1(name))->isVisible()) << name;
+    EXPECT_EQ(Control<QLabel>(QStringLiteral("Label_ReplicatorAreaCodeValue"))->text(), QStringLiteral("20"));
+    EXPECT_EQ(Control<QLabel>(QStringLiteral("Label_ReplicatorCountryCodeValue"))->text(), QStringLiteral("31"));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "../EventLoopTestSupport.h"
 #include "../TestApplication.h"
 #include "Unit_BrandingConfig.h"
 #include "Unit_DialogService.h"
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class SmallDialogsTest : public testing::Test {
@@ -33,7 +36,44 @@ protected:
 
     // Marks every text as gone through OnTranslate.
     static QString Marked(QObject*, const QString& aText) { return QStringLiteral("T:") + aText; }
+
+    // Shows aDialog modally as the controller does; once it is the active window, aTyped goes to whatever has the
+    // keyboard focus and Enter follows, as a user types them. The dialog's result.
+    static int AnswerAsUser(QDialog& aDialog, const QString& aTyped) {
+        QTimer::singleShot(0, &aDialog, [&aDialog, aTyped] {
+            EXPECT_TRUE(ProcessEventsUntil([&aDialog] { return aDialog.isActiveWindow(); }, 5000));
+            QTest::keyClicks(static_cast<QWidget*>(nullptr), aTyped);
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+            // Nothing took the keys: the dialog would stay open.
+            if (aDialog.isVisible()) {
+                ADD_FAILURE() << "Enter did not close the dialog";
+                aDialog.reject();
+            }
+        });
+        return TDialogService::ShowModal(aDialog);
+    }
 };
+
+// Typing goes into the first edit and replaces what it showed; Enter confirms what was typed.
+TEST_F(SmallDialogsTest, TypingReplacesTheFirstEditAndEnterConfirmsIt) {
+    TQuorvaneConfiguration2014ReplicatorNameForm name;
+    name.Initialize();
+    name.SetReplicatorName(QStringLiteral("Customer workbook"));
+    EXPECT_EQ(AnswerAsUser(name, QStringLiteral("Suppliers")), QDialog::Accepted);
+    EXPECT_EQ(name.ReplicatorName(), QStringLiteral("Suppliers"));
+
+    // Opened again, the name it now holds is selected once more.
+    EXPECT_EQ(AnswerAsUser(name, QStringLiteral("Partners")), QDialog::Accepted);
+    EXPECT_EQ(name.ReplicatorName(), QStringLiteral("Partners"));
+
+    TQuorvaneConfiguration2014LocationInfoForm location;
+    location.Initialize();
+    location.SetAreaCode(QStringLiteral("20"));
+    location.SetCountryCode(QStringLiteral("31"));
+    EXPECT_EQ(AnswerAsUser(location, QStringLiteral("10")), QDialog::Accepted);
+    EXPECT_EQ(location.AreaCode(), QStringLiteral("10"));
+    EXPECT_EQ(location.CountryCode(), QStringLiteral("31"));
+}
 
 TEST_F(SmallDialogsTest, LocationOkNeedsACountryCodeWhetherTypedOrWritten) {
     TQuorvaneConfiguration2014LocationInfoForm form;

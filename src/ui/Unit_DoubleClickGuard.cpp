@@ -1,0 +1,59 @@
+#include "Unit_DoubleClickGuard.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QStyleHints>
+#include <QWidget>
+
+#include <cmath>
+
+TDoubleClickGuard::TDoubleClickGuard(QWidget* aWindow) : QObject(aWindow), mWindow(aWindow) {
+    // The clicks go to the widgets of the pages, so the guard sees them before any of those does.
+    qApp->installEventFilter(this);
+}
+
+TDoubleClickGuard::~TDoubleClickGuard() {
+    qApp->removeEventFilter(this);
+}
+
+void TDoubleClickGuard::PageShown(QWidget* aPage) {
+    if (mPage != nullptr && aPage == mPage)
+        return;
+    mPage = aPage;
+    ++mPageChanges;
+}
+
+bool TDoubleClickGuard::eventFilter(QObject* aWatched, QEvent* aEvent) {
+    const QEvent::Type type = aEvent->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(aWatched);
+    if (widget == nullptr || widget->window() != mWindow)
+        return false;
+    const auto* mouse = static_cast<const QMouseEvent*>(aEvent);
+    if (mIgnoring != Qt::NoButton) {
+        if (type == QEvent::MouseButtonRelease && mouse->button() == mIgnoring)
+            mIgnoring = Qt::NoButton;
+        return true;
+    }
+    if (type == QEvent::MouseButtonRelease)
+        return false;
+    // As the system tells a double click: by the events' own times, so that a click that waited in the queue while
+    // the page was built still counts, and within a few pixels either way.
+    const qint64 time = static_cast<qint64>(mouse->timestamp());
+    const QPointF moved = mouse->globalPosition() - mPressPoint;
+    const int distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+    const bool completesDoubleClick = mPressed && time >= mPressTime &&
+                                      time - mPressTime <= QApplication::doubleClickInterval() &&
+                                      std::abs(moved.x()) <= distance && std::abs(moved.y()) <= distance;
+    if (completesDoubleClick && mPressPageChanges != mPageChanges) {
+        mPressed = false;
+        mIgnoring = mouse->button();
+        return true;
+    }
+    mPressed = true;
+    mPressTime = time;
+    mPressPoint = mouse->globalPosition();
+    mPressPageChanges = mPageChanges;
+    return false;
+}
