@@ -835,13 +835,15 @@ TEST_F(ControllerTest, TheNextUserOfAnotherTenantSeesNothingOfTheFirst) {
 
     EXPECT_TRUE(mProbe->ReplicatorList().empty());
     EXPECT_EQ(mProbe->SelvorState(), eSelvorStateNeverOk);
-    QWidget* window = ProgramsConfigurationWindow();
-    ASSERT_NE(window, nullptr);
+    // The window is made a moment after the sign-in.
+    QWidget* window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = ProgramsConfigurationWindow()) != nullptr; }));
     EXPECT_TRUE(window->findChildren<TKeyPressPanel*>(QStringLiteral("MenuReplicatorPanel")).isEmpty());
     auto* state = window->findChild<QLabel*>(QStringLiteral("Label_SelvorState"));
     ASSERT_NE(state, nullptr);
-    EXPECT_TRUE(state->isVisible());
-    EXPECT_EQ(state->text(), QStringLiteral("Configuration Tool could not connect to the server"));
+    EXPECT_TRUE(WaitFor([&] {
+        return state->isVisible() && state->text() == QStringLiteral("Configuration Tool could not connect to the server");
+    })) << state->text().toStdString();
 }
 
 TEST_F(ControllerTest, AListReplyThatIsNoListCountsAsAFailure) {
