@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Stand-in for the shell. Opening a program file starts it directly with an argument vector (never a command line
 // for a shell to read); documents and addresses go to the opener of the installation settings. Special folders are
 // the XDG base and user directories.
@@ -15,9 +17,13 @@ constexpr int cShellErrorAccessDenied = 5;
 constexpr int cShellErrorNoAssociation = 31;
 constexpr int cShellOpened = 42;
 
+// Called on a thread of its own when a started process has ended: its exit code, or -1 when a signal ended it.
+using TProcessEndedEvent = std::function<void(int aExitCode)>;
+
 // Opens aFile (a program, document or address) with aParameters (for a program, split into arguments the way a
-// command line is) in aDirectory; aProcessId receives the started process.
-int ShellOpen(const QString& aFile, const QString& aParameters, const QString& aDirectory, qint64& aProcessId);
+// command line is) in aDirectory; aProcessId receives the started process, and aEnded, when set, learns how it ended.
+int ShellOpen(const QString& aFile, const QString& aParameters, const QString& aDirectory, qint64& aProcessId,
+              const TProcessEndedEvent& aEnded = {});
 
 // Starts the program aProgram with exactly these arguments in aDirectory (empty: this process's); the result as
 // ShellOpen gives it.
