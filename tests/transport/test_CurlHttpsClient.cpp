@@ -1,7 +1,8 @@
-#include "../TestTime.h"
 #include "TestCloud.h"
 #include "TestInstallation.h"
 #include "Unit_CurlHttpsClient.h"
+
+#include "../TestTime.h"
 
 #include <gtest/gtest.h>
 
