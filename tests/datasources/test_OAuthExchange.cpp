@@ -138,6 +138,7 @@ TEST_F(OAuthExchangeTest, CancelConnectAndLeavingThePageAbandonTheExchange) {
             QTest::mouseClick(Button("Button_StopWaiting"), Qt::LeftButton);
         } else if (QString(how) == "connect") {
             // Hidden while the page waits, as a program may still press it.
+            QFile::remove(TStandInTestInstallation::Get().OpenedPath());
             Button("Button_Connect")->click();
         } else {
             mPage->hide();
@@ -149,6 +150,8 @@ TEST_F(OAuthExchangeTest, CancelConnectAndLeavingThePageAbandonTheExchange) {
         EXPECT_FALSE(mPage->ReadyToProceed()) << how;
         if (QString(how) == "connect") {
             EXPECT_FALSE(Button("Button_StopWaiting")->isHidden()) << "a new wait runs";
+            // The opener of the new wait has had its say before the next case opens anything.
+            EXPECT_FALSE(WaitForOpenedAddress().isEmpty());
             mPage->StopPolling();
         } else {
             EXPECT_FALSE(Button("Button_Connect")->isHidden()) << how;
