@@ -21,8 +21,22 @@ template <typename TDone> bool ProcessEventsUntil(TDone aDone, int aTimeoutMs) {
     return true;
 }
 
+// The address a forwarding page at aPath sends the browser on to; empty when aPath is no such page.
+inline QString ForwardingPageTarget(const QString& aPath) {
+    QFile page(aPath);
+    if (!page.open(QIODevice::ReadOnly))
+        return QString();
+    const QString text = QString::fromUtf8(page.readAll());
+    const QString start = QStringLiteral("url=");
+    const qsizetype from = text.indexOf(start);
+    const qsizetype to = from < 0 ? -1 : text.indexOf(u'"', from);
+    return to < 0 ? QString()
+                  : text.mid(from + start.size(), to - from - start.size()).replace(QStringLiteral("&amp;"), "&");
+}
+
 // The address the stand-in opener was last asked to open, waited for up to aTimeoutMs with the message loop running;
-// empty when none came. Remove the opener's record before the action that opens.
+// empty when none came. An address that carries a secret is opened through a forwarding page in the pipe directory:
+// then the page's target. Remove the opener's record before the action that opens.
 inline QString WaitForOpenedAddress(int aTimeoutMs = 5000) {
     QString opened;
     ProcessEventsUntil(
@@ -32,5 +46,7 @@ inline QString WaitForOpenedAddress(int aTimeoutMs = 5000) {
             return !opened.isEmpty();
         },
         aTimeoutMs);
+    if (opened.startsWith(TStandInTestInstallation::Get().PipeDirectory() + u'/'))
+        return ForwardingPageTarget(opened);
     return opened;
 }

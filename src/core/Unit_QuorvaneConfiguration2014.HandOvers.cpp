@@ -2,6 +2,7 @@
 #include "Unit_QuorvaneConfiguration2014.Private.h"
 
 #include "Unit_BrandingConfig.h"
+#include "Unit_BrowserHandOver.h"
 #include "Unit_DialogService.h"
 #include "Unit_HttpsWithCertCheck.h"
 #include "Unit_InstallationSettings.h"
@@ -15,7 +16,6 @@
 #include "Unit_SystemHelpers.h"
 #include "Unit_WizardStepDataSourceSettingsWebConfiguratorOnlyFrame.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -197,15 +197,7 @@ void TQuorvaneConfiguration2014::OpenWebConfigurator() {
     const QString address = base + QStringLiteral("?handover_token=") +
                             QString::fromLatin1(QUrl::toPercentEncoding(mSignInResultRecord.SecurityToken));
     // The token must not stand in the opener's arguments: the browser is sent on by a page only this user can read.
-    if (!mForwardingPage.isEmpty())
-        QFile::remove(mForwardingPage);
-    mForwardingPage = WriteForwardingPage(address);
-    if (mForwardingPage.isEmpty()) {
-        qWarning("The hand-over page could not be written");
-        return;
-    }
-    qint64 processId = 0;
-    ShellOpen(mForwardingPage, QString(), QString(), processId);
+    OpenInBrowserPrivately(address);
 }
 
 TWizardStepDataSourceSettingsFrame*

@@ -2,6 +2,7 @@
 #include "Unit_QuorvaneConfiguration2014.Private.h"
 
 #include "Unit_BrandingConfig.h"
+#include "Unit_BrowserHandOver.h"
 #include "Unit_DantroLogQueue.h"
 #include "Unit_HttpsWithCertCheck.h"
 #include "Unit_MaskLogText.h"
@@ -175,6 +176,7 @@ void TQuorvaneConfiguration2014::ApplyWhitelistedFingerprints() {
 
 void TQuorvaneConfiguration2014::SignOut() {
     mDantroQueue->FlushDantroQueue(false);
+    RemoveForwardingPages();
     mLoginForm->SetPassword(QString());
     mSignInUsername.clear();
     WipeText(mSignInPassword);

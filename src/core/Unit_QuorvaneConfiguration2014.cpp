@@ -2,6 +2,7 @@
 #include "Unit_QuorvaneConfiguration2014.Private.h"
 
 #include "Unit_BrandingConfig.h"
+#include "Unit_BrowserHandOver.h"
 #include "Unit_DantroLogQueue.h"
 #include "Unit_DialogService.h"
 #include "Unit_HttpsWithCertCheck.h"
@@ -436,6 +437,8 @@ TQuorvaneConfiguration2014::~TQuorvaneConfiguration2014() {
 }
 
 void TQuorvaneConfiguration2014::Start() {
+    // Hand-over pages of a run that ended without removing them hold a token that may still be valid.
+    RemoveLeftForwardingPages();
     ReadLanguageId(*mTranslator);
     RefreshScriptsAndLanguage();
 
@@ -465,6 +468,7 @@ void TQuorvaneConfiguration2014::Start() {
 void TQuorvaneConfiguration2014::Stop() {
     // While the last upload is awaited, answers of other requests are no longer acted on.
     mStopping = true;
+    RemoveForwardingPages();
     mDantroQueue->FlushDantroQueue(true);
     mPipeClientServer->SetOnException(nullptr);
     mPipeClientServer->SetOnLog(nullptr);

@@ -262,8 +262,6 @@ private:
     QString mCrmApi;
     QString mWebConfigurator;
     QString mWebConfiguratorPartner;
-    // The last hand-over page; removed when the next one is written.
-    QString mForwardingPage;
     std::function<double()> mUtcNow;
     // The call-field values scripts are tested with, the user's last ones.
     TQuorvane2014CommunicationIdentifierValueRecordArray mTestScriptCallFields;

@@ -1,7 +1,7 @@
 #include "Unit_WizardStepDataSourceSettingsOAuthFrame.h"
 
+#include "Unit_BrowserHandOver.h"
 #include "Unit_DatasourceSettingsControls.h"
-#include "Unit_Shell.h"
 
 #include <QCoreApplication>
 #include <QHideEvent>
@@ -50,6 +50,12 @@ void TWizardStepDataSourceSettingsOAuthFrame::ApplyStaticLanguage() {
     SetCaption(mLabelWaitingForOAUTHVerification, FireTranslateEvent(QStringLiteral("Waiting for OAUTH verification")));
 }
 
+void TWizardStepDataSourceSettingsOAuthFrame::DatasourceRequestDataResponse(const QString& aFailReason,
+                                                                            const TJsonValue* aDataResult) {
+    TWizardStepDataSourceSettingsFrame::DatasourceRequestDataResponse(aFailReason, aDataResult);
+    RefreshConnectButton();
+}
+
 void TWizardStepDataSourceSettingsOAuthFrame::SecondTick() {
     TWizardStepDataSourceSettingsFrame::SecondTick();
     if (mLabelWaitingForOAUTHVerification->isHidden())
@@ -61,12 +67,18 @@ void TWizardStepDataSourceSettingsOAuthFrame::SecondTick() {
 
 void TWizardStepDataSourceSettingsOAuthFrame::StartDatasourceCheck() {
     TWizardStepDataSourceSettingsFrame::StartDatasourceCheck();
+    // A new connection now would empty the tokens that the test read's success stores.
+    RefreshConnectButton();
     ShowStateTextAt(TranslatedWithHeader(QStringLiteral("Checking $Application")), true, 12, mLayout.StateTop);
 }
 
 bool TWizardStepDataSourceSettingsOAuthFrame::event(QEvent* aEvent) {
     if (aEvent->type() == WM_OAUTH_CODE_RECEIVED) {
         WMOAuthCodeReceived(static_cast<TOAUTHCodeReceivedMessage*>(aEvent)->Record());
+        return true;
+    }
+    if (aEvent->type() == WM_OAUTH_TOKENS_RECEIVED) {
+        WMOAuthTokensReceived(static_cast<TOAuthTokensReceivedMessage*>(aEvent)->Record());
         return true;
     }
     if (aEvent->type() == WM_OAUTH_FAILED) {
@@ -85,8 +97,10 @@ void TWizardStepDataSourceSettingsOAuthFrame::resizeEvent(QResizeEvent* aEvent) 
 void TWizardStepDataSourceSettingsOAuthFrame::hideEvent(QHideEvent* aEvent) {
     TWizardStepDataSourceSettingsFrame::hideEvent(aEvent);
     // A minimised wizard still shows the page.
-    if (!aEvent->spontaneous() && mPollingThread)
+    if (!aEvent->spontaneous() && (mPollingThread || mTokenExchange))
         StopPolling();
+    // The page forgot its test read.
+    RefreshConnectButton();
 }
 
 // ---- For the vendor pages ----------------------------------------------------------------------------------
@@ -97,7 +111,12 @@ void TWizardStepDataSourceSettingsOAuthFrame::SettingEditChanged() {
 }
 
 void TWizardStepDataSourceSettingsOAuthFrame::UpdateConnectButton() {
-    mButtonConnect->setEnabled(ConnectAllowed());
+    mConnectAllowed = ConnectAllowed();
+    RefreshConnectButton();
+}
+
+void TWizardStepDataSourceSettingsOAuthFrame::RefreshConnectButton() {
+    mButtonConnect->setEnabled(mConnectAllowed && mState == eDataSourceSettingsFrameStateIdle);
 }
 
 void TWizardStepDataSourceSettingsOAuthFrame::StretchWithPage(std::initializer_list<QWidget*> aInputs) {
@@ -141,8 +160,8 @@ void TWizardStepDataSourceSettingsOAuthFrame::OpenAuthorizationPage() {
         ShowStateTextAt(FireTranslateEvent(QStringLiteral("Unable to retrieve token")), false, 12, mLayout.FailureTop);
         return;
     }
-    qint64 processId = 0;
-    ShellOpen(url, QString(), QString(), processId);
+    // The state buys the code at the relay: it must not stand in the opener's arguments.
+    OpenInBrowserPrivately(url, this, [this, state = mWaitingForState] { BrowserNotOpened(state); });
     StartPolling();
 }
 
@@ -154,21 +173,31 @@ void TWizardStepDataSourceSettingsOAuthFrame::StartPolling() {
     mPollingThread->Start();
 }
 
-void TWizardStepDataSourceSettingsOAuthFrame::StopPolling() {
+void TWizardStepDataSourceSettingsOAuthFrame::EndPollingThread() {
     mPollingThread.reset();
     // What the ended thread posted before it ended is no answer any more.
     QCoreApplication::removePostedEvents(this, WM_OAUTH_CODE_RECEIVED);
     QCoreApplication::removePostedEvents(this, WM_OAUTH_FAILED);
+}
+
+void TWizardStepDataSourceSettingsOAuthFrame::StopPolling() {
+    EndPollingThread();
+    mTokenExchange.reset();
+    QCoreApplication::removePostedEvents(this, WM_OAUTH_TOKENS_RECEIVED);
+    ShowConnectButton();
+}
+
+void TWizardStepDataSourceSettingsOAuthFrame::ShowConnectButton() {
+    RefreshConnectButton();
     mButtonConnect->show();
     mButtonStopWaiting->hide();
     mLabelWaitingForOAUTHVerification->hide();
 }
 
 void TWizardStepDataSourceSettingsOAuthFrame::RequestTokens(const QString& aCode) {
-    const TOAuthTokens tokens = RequestOAuthTokens(TokenRequest(aCode));
-    if (mKeepsAccessToken)
-        mAccessToken = tokens.AccessToken;
-    mRefreshToken = tokens.RefreshToken;
+    // The page keeps waiting, with Cancel, while the vendor answers.
+    mTokenExchange = TDllSafeThread::Create<TOAuthTokenExchangeThread>(this, mWaitingForState, TokenRequest(aCode));
+    mTokenExchange->Start();
 }
 
 bool TWizardStepDataSourceSettingsOAuthFrame::HoldsToken() const {
@@ -177,11 +206,30 @@ bool TWizardStepDataSourceSettingsOAuthFrame::HoldsToken() const {
 
 void TWizardStepDataSourceSettingsOAuthFrame::WMOAuthCodeReceived(
     const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) {
-    // The record belongs to the message, which the thread's destruction in StopPolling leaves alone.
+    // The record belongs to the message, which the thread's destruction leaves alone.
     const QString code = aRecord.Code;
+    EndPollingThread();
+    if (code.isEmpty()) {
+        StopPolling();
+        ShowConnectionResult();
+        return;
+    }
+    RequestTokens(code);
+}
+
+void TWizardStepDataSourceSettingsOAuthFrame::WMOAuthTokensReceived(const TOAuthTokenExchangeRecord& aRecord) {
+    // Only the answer for the authorization the page now waits for.
+    if (!mTokenExchange || aRecord.State != mWaitingForState)
+        return;
+    const TOAuthTokens tokens = aRecord.Tokens;
     StopPolling();
-    if (!code.isEmpty())
-        RequestTokens(code);
+    if (mKeepsAccessToken)
+        mAccessToken = tokens.AccessToken;
+    mRefreshToken = tokens.RefreshToken;
+    ShowConnectionResult();
+}
+
+void TWizardStepDataSourceSettingsOAuthFrame::ShowConnectionResult() {
     if (!HoldsToken()) {
         ShowStateTextAt(FireTranslateEvent(QStringLiteral("Unable to connect. Please check your username/password")),
                         false, 12, mLayout.StateTop);
@@ -203,4 +251,12 @@ void TWizardStepDataSourceSettingsOAuthFrame::WMOAuthFailed(const TOAUTHPollingT
     if (!error.isEmpty())
         text += QStringLiteral(". ") + TranslatedWithHeader(error);
     ShowStateTextAt(text, false, 12, mLayout.FailureTop);
+}
+
+void TWizardStepDataSourceSettingsOAuthFrame::BrowserNotOpened(const QString& aState) {
+    // A later Connect, or Cancel, has left that authorization behind.
+    if (aState != mWaitingForState || !mPollingThread)
+        return;
+    StopPolling();
+    ShowStateTextAt(FireTranslateEvent(QStringLiteral("Unable to open the url")), false, 12, mLayout.StateTop);
 }

@@ -19,9 +19,10 @@ struct TOAuthPageLayout {
 
 // The authorization-code flow that the OAuth settings pages share: Connect opens the vendor's authorize page in the
 // browser with a new state and waits, with a polling thread, for the relay to hand over the code of that state; the
-// code is exchanged for tokens at the vendor's token endpoint, and a page that then holds its tokens starts the test
-// read (Next). Cancel, a new Connect and the page's end stop the wait. A page describes its vendor: the authorize
-// address, the token request, when Connect may start, its settings and when Next is allowed.
+// code is exchanged for tokens at the vendor's token endpoint on a thread of its own, and a page that then holds its
+// tokens starts the test read (Next). Cancel, a new Connect and the page's end stop the wait, the exchange included;
+// Connect, which empties the tokens, is disabled while the test read that carries them runs. A page describes its
+// vendor: the authorize address, the token request, when Connect may start, its settings and when Next is allowed.
 class TWizardStepDataSourceSettingsOAuthFrame : public TWizardStepDataSourceSettingsFrame {
 public:
     // aKeepsAccessToken: the page keeps the access token besides the refresh token (all but Clio).
@@ -32,10 +33,12 @@ public:
     ~TWizardStepDataSourceSettingsOAuthFrame() override;
 
     void ApplyStaticLanguage() override;
+    void DatasourceRequestDataResponse(const QString& aFailReason, const TJsonValue* aDataResult) override;
     void SecondTick() override;
     void StartDatasourceCheck() override;
 
-    // Ends a pending wait: its thread is destroyed, nothing it posted arrives, and Connect shows again.
+    // Ends a pending wait, a token exchange included: its threads are destroyed, nothing they posted arrives, and
+    // Connect shows again.
     void StopPolling();
 
 protected:
@@ -48,6 +51,7 @@ protected:
 
     // A setting control changed: Connect is enabled as ConnectAllowed says, and OnStateChanged fires.
     void SettingEditChanged();
+    // Connect is enabled as ConnectAllowed says, once no test read runs.
     void UpdateConnectButton();
     // These inputs keep the page's right margin when the page's width changes.
     void StretchWithPage(std::initializer_list<QWidget*> aInputs);
@@ -66,6 +70,7 @@ protected:
     QString mRefreshToken;
     QString mWaitingForState;
     TDllSafeThread::TPtr<TOAUTHPollingThread> mPollingThread;
+    TDllSafeThread::TPtr<TOAuthTokenExchangeThread> mTokenExchange;
     int mWaitingForResponseLabelDots = 0;
 
     QPushButton* mButtonConnect;
@@ -75,14 +80,27 @@ private:
     void Button_StopWaitingClick();
     void OpenAuthorizationPage();
     void StartPolling();
+    // Connect as the page's settings last said, disabled while the test read runs; asks the page nothing, so the
+    // destructor may call it.
+    void RefreshConnectButton();
+    // Ends the relay's polling thread and drops what it posted.
+    void EndPollingThread();
+    void ShowConnectButton();
     void RequestTokens(const QString& aCode);
     void WMOAuthCodeReceived(const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord);
+    void WMOAuthTokensReceived(const TOAuthTokenExchangeRecord& aRecord);
+    // The exchange's end: the tokens it gave, the texts that say so and, when the page is ready, the test read.
+    void ShowConnectionResult();
     void WMOAuthFailed(const TOAUTHPollingThreadFailedMessageRecord& aRecord);
+    // The opener of the authorization for aState could not open the browser.
+    void BrowserNotOpened(const QString& aState);
     // The token that tells a successful connection: the access token, or the refresh token on a page without one.
     bool HoldsToken() const;
 
     const TOAuthPageLayout mLayout;
     const bool mKeepsAccessToken;
+    // What the page's settings say of Connect; a new page lets it start.
+    bool mConnectAllowed = true;
     std::vector<QWidget*> mStretching;
     QPushButton* mButtonStopWaiting;
     QLabel* mLabelWaitingForOAUTHVerification;

@@ -38,14 +38,19 @@ int ShellErrorFromErrno(int aErrno) {
 }
 
 // Nobody else waits for what we start; reaping it keeps no zombie behind.
-void ReapWhenEnded(pid_t aProcessId) {
-    std::thread([aProcessId] {
-        while (::waitpid(aProcessId, nullptr, 0) < 0 && errno == EINTR) {
+void ReapWhenEnded(pid_t aProcessId, const TProcessEndedEvent& aEnded) {
+    std::thread([aProcessId, aEnded] {
+        int status = 0;
+        pid_t reaped = 0;
+        while ((reaped = ::waitpid(aProcessId, &status, 0)) < 0 && errno == EINTR) {
         }
+        if (aEnded && reaped == aProcessId)
+            aEnded(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     }).detach();
 }
 
-int Spawn(const QString& aProgram, const QStringList& aArguments, const QString& aDirectory, qint64& aProcessId) {
+int Spawn(const QString& aProgram, const QStringList& aArguments, const QString& aDirectory, qint64& aProcessId,
+          const TProcessEndedEvent& aEnded = {}) {
     std::vector<QByteArray> texts{QFile::encodeName(aProgram)};
     for (const QString& argument : aArguments)
         texts.push_back(argument.toLocal8Bit());
@@ -68,7 +73,7 @@ int Spawn(const QString& aProgram, const QStringList& aArguments, const QString&
     if (error != 0)
         return ShellErrorFromErrno(error);
     aProcessId = processId;
-    ReapWhenEnded(processId);
+    ReapWhenEnded(processId, aEnded);
     return cShellOpened;
 }
 
@@ -117,22 +122,24 @@ QStringList SplitCommandLine(const QString& aCommandLine) {
     return arguments;
 }
 
-int ShellOpen(const QString& aFile, const QString& aParameters, const QString& aDirectory, qint64& aProcessId) {
-    return ShellOpen(aFile, SplitCommandLine(aParameters), aDirectory, aProcessId);
+int ShellOpen(const QString& aFile, const QString& aParameters, const QString& aDirectory, qint64& aProcessId,
+              const TProcessEndedEvent& aEnded) {
+    return ShellOpen(aFile, SplitCommandLine(aParameters), aDirectory, aProcessId, aEnded);
 }
 
-int ShellOpen(const QString& aFile, const QStringList& aArguments, const QString& aDirectory, qint64& aProcessId) {
+int ShellOpen(const QString& aFile, const QStringList& aArguments, const QString& aDirectory, qint64& aProcessId,
+              const TProcessEndedEvent& aEnded) {
     static const QRegularExpression cAddress(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
     const QFileInfo file(aFile);
     if (!file.exists()) {
         if (!cAddress.match(aFile).hasMatch())
             return file.dir().exists() ? cShellErrorFileNotFound : cShellErrorPathNotFound;
     } else if (file.isFile() && file.isExecutable()) {
-        return Spawn(file.absoluteFilePath(), aArguments, aDirectory, aProcessId);
+        return Spawn(file.absoluteFilePath(), aArguments, aDirectory, aProcessId, aEnded);
     }
     // An absolute path cannot be taken for one of the opener's options.
     const QString target = file.exists() ? file.absoluteFilePath() : aFile;
-    const int result = Spawn(StandInSettings().Opener, {target}, aDirectory, aProcessId);
+    const int result = Spawn(StandInSettings().Opener, {target}, aDirectory, aProcessId, aEnded);
     return result == cShellErrorFileNotFound ? cShellErrorNoAssociation : result;
 }
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Stand-in for the shell. Opening a program file starts it directly with an argument vector (never a command line
 // for a shell to read); documents and addresses go to the opener of the installation settings. Special folders are
 // the XDG base and user directories.
@@ -19,11 +21,16 @@ constexpr int cShellOpened = 42;
 // ("") is one empty argument, and three quotes in a row are one literal quote.
 QStringList SplitCommandLine(const QString& aCommandLine);
 
+// Called on a thread of its own when a started process has ended: its exit code, or -1 when a signal ended it.
+using TProcessEndedEvent = std::function<void(int aExitCode)>;
+
 // Opens aFile (a program, document or address) with aParameters (for a program, split by SplitCommandLine) in
-// aDirectory; aProcessId receives the started process.
-int ShellOpen(const QString& aFile, const QString& aParameters, const QString& aDirectory, qint64& aProcessId);
+// aDirectory; aProcessId receives the started process, and aEnded, when set, learns how it ended.
+int ShellOpen(const QString& aFile, const QString& aParameters, const QString& aDirectory, qint64& aProcessId,
+              const TProcessEndedEvent& aEnded = {});
 // The same with the program's arguments as they are; a document or address takes none.
-int ShellOpen(const QString& aFile, const QStringList& aArguments, const QString& aDirectory, qint64& aProcessId);
+int ShellOpen(const QString& aFile, const QStringList& aArguments, const QString& aDirectory, qint64& aProcessId,
+              const TProcessEndedEvent& aEnded = {});
 
 // Starts the program aProgram with exactly these arguments in aDirectory (empty: this process's); the result as
 // ShellOpen gives it.

@@ -476,6 +476,8 @@ bool TScreenpopExecuter2014::DownloadMacroFile(const QString& aFileName, const Q
     TCurlHttpsClient::TOptions options;
     options.ConnectTimeoutMs = 10000;
     options.ReadTimeoutMs = 30000;
+    // A large library over a slow line takes its time; only a stalled transfer ends.
+    options.MinBytesPerSecond = 1024;
     TCurlHttpsClient client(options);
     const TCurlHttpsClient::TResult result =
         client.Get(mMacroBaseWebUrl + QString::fromLatin1(QUrl::toPercentEncoding(aFileName)),

@@ -148,6 +148,14 @@ TCurlHttpsClient::TResult TCurlHttpsClient::Perform(const QString& aUrl, const Q
     Curl()->EasySetopt(curl, CURLOPT_MAXREDIRS, cMaxRedirects);
     Curl()->EasySetopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     Curl()->EasySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(mOptions.ConnectTimeoutMs));
+    // A peer that trickles keeps no request alive for ever: it ends by its deadline, or by too low a rate.
+    const bool rateBound = mOptions.MinBytesPerSecond > 0;
+    const qint64 deadlineMs = qint64(mOptions.ConnectTimeoutMs) + mOptions.ReadTimeoutMs;
+    if (rateBound) {
+        Curl()->EasySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(mOptions.MinBytesPerSecond));
+        Curl()->EasySetopt(curl, CURLOPT_LOW_SPEED_TIME,
+                           std::max(1L, static_cast<long>(mOptions.ReadTimeoutMs / 1000)));
+    }
     Curl()->EasySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.Limit));
     Curl()->EasySetopt(curl, CURLOPT_WRITEFUNCTION, ReceiveBody);
     Curl()->EasySetopt(curl, CURLOPT_WRITEDATA, &transfer);
@@ -175,6 +183,7 @@ TCurlHttpsClient::TResult TCurlHttpsClient::Perform(const QString& aUrl, const Q
     }
     QString failure;
     int running = 1;
+    const TClock::time_point start = TClock::now();
     while (failure.isEmpty()) {
         if (mAborted) {
             failure = aborted;
@@ -187,6 +196,14 @@ TCurlHttpsClient::TResult TCurlHttpsClient::Perform(const QString& aUrl, const Q
         if (running == 0)
             break;
         int waitMs = cLongestPollMs;
+        if (!rateBound) {
+            const auto taken = std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count();
+            if (taken >= deadlineMs) {
+                failure = QStringLiteral("The request did not end within %1 ms").arg(deadlineMs);
+                break;
+            }
+            waitMs = static_cast<int>(std::min<qint64>(waitMs, deadlineMs - taken));
+        }
         if (transfer.RequestSent) {
             const auto silent =
                 std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - transfer.LastHeard).count();

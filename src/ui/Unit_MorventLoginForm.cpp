@@ -2,8 +2,8 @@
 
 #include "Unit_BorderlessFormMover.h"
 #include "Unit_BrandingConfig.h"
+#include "Unit_BrowserHandOver.h"
 #include "Unit_OAuthSettings.h"
-#include "Unit_Shell.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -106,10 +106,10 @@ void TMorventLoginForm::Button_ConnectClick() {
         WMOAuthFailed();
         return;
     }
-    qint64 processId = 0;
-    ShellOpen(OAuthSettings().PartnerIdentityService + QStringLiteral("/signin/api/openidtoken?state=") +
-                  mWaitingForState,
-              QString(), QString(), processId);
+    // The relay hands the sign-in token to whoever polls with the state: it must not stand in the opener's arguments.
+    OpenInBrowserPrivately(OAuthSettings().PartnerIdentityService + QStringLiteral("/signin/api/openidtoken?state=") +
+                               mWaitingForState,
+                           this, [this, state = mWaitingForState] { BrowserNotOpened(state); });
     mButtonConnect->hide();
     mButtonStopWaiting->show();
     ShowState(QStringLiteral("Waiting for OneLogin verification"), clWhite);
@@ -136,6 +136,14 @@ void TMorventLoginForm::WMOAuthCodeReceived(const TOAUTHPollingThreadCodeReceive
     mOpenIdToken = token;
     if (!mOpenIdToken.isEmpty() && mSignInEvent)
         mSignInEvent(this);
+}
+
+void TMorventLoginForm::BrowserNotOpened(const QString& aState) {
+    // A later Connect, or Stop waiting, has left that sign-in behind.
+    if (aState != mWaitingForState || !mPollingThread)
+        return;
+    StopWaiting();
+    ShowState(Translate(QStringLiteral("Unable to open the url")), BrandColorStatus);
 }
 
 void TMorventLoginForm::WMOAuthFailed() {

@@ -44,6 +44,8 @@ private:
     void StopWaiting();
     void WMOAuthCodeReceived(const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord);
     void WMOAuthFailed();
+    // The opener of the sign-in for aState could not open the browser: Connect is offered again.
+    void BrowserNotOpened(const QString& aState);
 
     QString mWaitingForState;
     TDllSafeThread::TPtr<TOAUTHPollingThread> mPollingThread;

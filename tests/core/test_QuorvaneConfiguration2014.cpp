@@ -919,9 +919,32 @@ TEST_F(ControllerTest, TheHandOverCarriesTheTokenOnlyInAPrivatePage) {
               QStringLiteral("handover_token=") + QString::fromLatin1(QUrl::toPercentEncoding(token)));
     EXPECT_FALSE(mProbe->LogLines().join(u'\n').contains(token));
 
-    // The next hand-over replaces the page.
-    mProbe->OpenWebConfigurator();
+    // Signing out removes the page: the token in it must not outlive the session on disk.
+    QCoreApplication::postEvent(mForm->MessageHandler, new QEvent(static_cast<QEvent::Type>(WM_SIGN_OUT)));
+    ASSERT_TRUE(WaitFor([this] { return !SignedIn(); }));
     EXPECT_FALSE(QFileInfo::exists(opened));
+}
+
+// A hand-over page goes at the end of the run, and one an earlier run left behind goes at the next start.
+TEST_F(ControllerTest, HandOverPagesGoAtStopAndThoseOfAnEarlierRunAtStart) {
+    StartSignedIn();
+    QFile::remove(TStandInTestInstallation::Get().OpenedPath());
+    mProbe->OpenWebConfigurator();
+    ASSERT_TRUE(WaitFor([] { return QFileInfo(TStandInTestInstallation::Get().OpenedPath()).size() > 0; }));
+    const QString opened = QString::fromUtf8(ReadTestFile(TStandInTestInstallation::Get().OpenedPath()));
+    ASSERT_TRUE(QFileInfo::exists(opened)) << opened.toStdString();
+    mController->Stop();
+    EXPECT_FALSE(QFileInfo::exists(opened));
+
+    // As an ended run that could not remove it would have left it.
+    const QString left = TStandInTestInstallation::Get().PipeDirectory() + QStringLiteral("/handover-Ab3xY9.html");
+    WriteTestFile(left, "<a href=\"https://configurator.example/?handover_token=old\">");
+    const QString other = TStandInTestInstallation::Get().PipeDirectory() + QStringLiteral("/other.html");
+    WriteTestFile(other, "not ours");
+    Start();
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(other));
+    QFile::remove(other);
 }
 
 } // namespace

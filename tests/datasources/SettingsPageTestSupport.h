@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../ScopedSettingsFile.h"
 #include "../TestApplication.h"
 #include "Unit_JsonModel.h"
 #include "Unit_Quorvane2014CommunicationJson.h"
@@ -108,28 +109,4 @@ protected:
     std::vector<TPageRequest> mRequests;
     int mStateChanges = 0;
     std::vector<bool> mNexts;
-};
-
-// While it lives, the program reads its installation settings from a copy of the test installation's file with
-// aExtra appended (the system stand-ins read it again at once).
-class TScopedSettingsFile {
-public:
-    explicit TScopedSettingsFile(const QByteArray& aExtra) : mPrevious(qEnvironmentVariable("QUORVANE_CONFIG")) {
-        QFile previous(mPrevious);
-        QByteArray content = previous.open(QIODevice::ReadOnly) ? previous.readAll() : QByteArray();
-        QFile file(mFolder.filePath(QStringLiteral("quorvane.ini")));
-        if (!mFolder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(content + '\n' + aExtra) < 0)
-            ADD_FAILURE() << "the settings file cannot be written";
-        file.close();
-        qputenv("QUORVANE_CONFIG", file.fileName().toLocal8Bit());
-    }
-    ~TScopedSettingsFile() { qputenv("QUORVANE_CONFIG", mPrevious.toLocal8Bit()); }
-    TScopedSettingsFile(const TScopedSettingsFile&) = delete;
-    TScopedSettingsFile& operator=(const TScopedSettingsFile&) = delete;
-
-    QString Folder() const { return mFolder.path(); }
-
-private:
-    const QString mPrevious;
-    QTemporaryDir mFolder;
 };

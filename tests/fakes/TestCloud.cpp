@@ -522,11 +522,28 @@ struct TTestCloud::TState {
         aResponse.status = reply.Status;
         for (const auto& [name, value] : reply.Headers)
             aResponse.set_header(name.toStdString(), value.toStdString());
-        if (!reply.Chunked) {
+        if (!reply.Chunked && reply.TrickleMs <= 0) {
             aResponse.set_content(reply.Body.toStdString(), reply.ContentType.toStdString());
             return;
         }
         auto body = std::make_shared<std::string>(reply.Body.toStdString());
+        if (reply.TrickleMs > 0) {
+            aResponse.set_chunked_content_provider(
+                reply.ContentType.toStdString(),
+                [this, body, trickle = reply.TrickleMs](std::size_t aOffset, httplib::DataSink& aSink) {
+                    if (aOffset >= body->size()) {
+                        aSink.done();
+                        return true;
+                    }
+                    std::unique_lock<std::mutex> lock(Lock);
+                    // A stopping server lets go at once.
+                    if (Changed.wait_for(lock, std::chrono::milliseconds(trickle), [this] { return Stopping; }))
+                        return false;
+                    lock.unlock();
+                    return aSink.write(body->data() + aOffset, 1);
+                });
+            return;
+        }
         aResponse.set_chunked_content_provider(
             reply.ContentType.toStdString(), [body](std::size_t aOffset, httplib::DataSink& aSink) {
                 if (aOffset >= body->size()) {

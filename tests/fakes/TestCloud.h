@@ -32,7 +32,8 @@ struct TTestCloudReply {
     QByteArray Body;
     int DelayMs = 0; // before the reply is sent
     QString ContentType = QStringLiteral("application/json");
-    bool Chunked = false;                     // sent in chunks without announcing its length
+    bool Chunked = false; // sent in chunks without announcing its length
+    int TrickleMs = 0;    // above 0: the body is sent chunked, one byte at a time, this many ms apart
     QList<QPair<QString, QString>> Headers{}; // further reply headers, such as a redirect's Location
 };
 

@@ -2,6 +2,8 @@
 #include "TestInstallation.h"
 #include "Unit_CurlHttpsClient.h"
 
+#include "../TestTime.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -55,6 +57,19 @@ protected:
         reply.Status = aStatus;
         reply.Body = aBody;
         return reply;
+    }
+
+    // A GET of aBytes that the peer sends at 10 bytes a second, with a deadline of 1.5 s or, when aMinBytesPerSecond
+    // is above 0, that minimum rate instead.
+    TCurlHttpsClient::TResult GetTrickled(int aBytes, int aMinBytesPerSecond) {
+        TCurlHttpsClient::TOptions options;
+        options.ConnectTimeoutMs = 500;
+        options.ReadTimeoutMs = 1000;
+        options.MinBytesPerSecond = aMinBytesPerSecond;
+        TTestCloudReply trickle = Reply(200, QByteArray(aBytes, 'x'));
+        trickle.TrickleMs = 100;
+        mCloud.AddReply(trickle);
+        return TCurlHttpsClient(options).Get(mCloud.Url(QStringLiteral("/trickle")));
     }
 
     TTestCloud mCloud;
@@ -168,6 +183,28 @@ TEST_F(CurlHttpsClientTest, SilentPeerTimesOut) {
     const TCurlHttpsClient::TResult result = TCurlHttpsClient(options).Get(mCloud.Url(QStringLiteral("/slow")));
     EXPECT_EQ(result.Error, QStringLiteral("The server did not answer within 300 ms"));
     EXPECT_LT(MillisecondsSince(start), 3000);
+}
+
+// A peer that keeps sending a byte now and then, never silent for a read time-out, is ended by the request's
+// deadline: the connect and read time-outs together.
+TEST_F(CurlHttpsClientTest, ATricklingPeerIsEndedByTheDeadline) {
+    const TClock::time_point start = TClock::now();
+    const TCurlHttpsClient::TResult result = GetTrickled(200, 0);
+    EXPECT_EQ(result.Error, QStringLiteral("The request did not end within 1500 ms"));
+    EXPECT_GE(MillisecondsSince(start), 1500);
+    EXPECT_LT(MillisecondsSince(start), TestMs(8000));
+}
+
+// A download with a minimum rate instead takes as long as it stays above that rate, past the deadline, and ends
+// when it falls below.
+TEST_F(CurlHttpsClientTest, AMinimumRateLetsASlowTransferFinishAndEndsAStalledOne) {
+    const TCurlHttpsClient::TResult finished = GetTrickled(25, 2); // 2.5 s in all
+    EXPECT_TRUE(finished.Succeeded()) << qPrintable(finished.Error);
+    EXPECT_EQ(finished.Body, QByteArray(25, 'x'));
+
+    const TClock::time_point start = TClock::now();
+    EXPECT_FALSE(GetTrickled(100, 100).Error.isEmpty());
+    EXPECT_LT(MillisecondsSince(start), TestMs(8000));
 }
 
 TEST_F(CurlHttpsClientTest, AbortFromAnotherThreadEndsTheRequestAndTheClient) {

@@ -1,4 +1,5 @@
 #include "../EventLoopTestSupport.h"
+#include "../ScopedSettingsFile.h"
 #include "../StandInTestInstallation.h"
 #include "../TestApplication.h"
 #include "TestOAuth.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -116,6 +118,39 @@ TEST_F(MorventLoginFormTest, RelayFailureShowsTheText) {
         [this] { return !Control<QPushButton>(QStringLiteral("Button_Connect"))->isHidden(); }, 5000));
     EXPECT_EQ(Status(), QStringLiteral("~Kan het token niet opvragen"));
     EXPECT_TRUE(mSignIns.empty());
+}
+
+// A browser that cannot be opened, because the opener fails at once or cannot be started: the form says so and
+// offers Connect again.
+TEST_F(MorventLoginFormTest, ABrowserThatCannotBeOpenedOffersConnectAgain) {
+    for (const bool startable : {true, false}) {
+        TScopedOpener opener("exit 3\n");
+        if (!startable)
+            opener.MakeUnstartable();
+        QTest::mouseClick(Control<QPushButton>(QStringLiteral("Button_Connect")), Qt::LeftButton);
+        ASSERT_TRUE(ProcessEventsUntil(
+            [this] { return !Control<QPushButton>(QStringLiteral("Button_Connect"))->isHidden(); }, 5000))
+            << startable;
+        EXPECT_EQ(Status(), QStringLiteral("~Unable to open the url")) << startable;
+        EXPECT_TRUE(Control<QPushButton>(QStringLiteral("Button_StopWaiting"))->isHidden()) << startable;
+    }
+}
+
+// The relay hands the sign-in token to whoever polls with the state: the opener's command line, which every local
+// account can read, holds only the path of a page of this user's.
+TEST_F(MorventLoginFormTest, TheOpenersCommandLineHoldsNoState) {
+    QTemporaryDir folder;
+    const QString record = folder.filePath(QStringLiteral("cmdline"));
+    TScopedOpener opener("cat /proc/$$/cmdline > '" + QFile::encodeName(record) + "'\n");
+    QTest::mouseClick(Control<QPushButton>(QStringLiteral("Button_Connect")), Qt::LeftButton);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return QFileInfo(record).size() > 0; }, 5000));
+    const QByteArray commandLine = ReadTestFile(record);
+    EXPECT_FALSE(commandLine.contains("client2020")) << commandLine.toStdString();
+    const QString page = QString::fromUtf8(commandLine.split('\0').value(2));
+    const QString address = ForwardingPageTarget(page);
+    EXPECT_TRUE(address.startsWith(OAuthSettings().PartnerIdentityService +
+                                   QStringLiteral("/signin/api/openidtoken?state=client2020")))
+        << address.toStdString();
 }
 
 } // namespace
