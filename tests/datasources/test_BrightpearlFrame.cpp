@@ -48,7 +48,7 @@ TEST_F(BrightpearlFrameTest, AsksForTheDomainsOnceBeforeAnythingIsTyped) {
         EXPECT_EQ(Control<QWidget>(row.mInput)->geometry(), QRect(104, row.mTop, 313, 21)) << row.mInput;
     }
     EXPECT_FALSE(Domains()->isEditable());
-    EXPECT_EQ(Control<QLineEdit>("Edit_Token")->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(Control<QLineEdit>("Edit_Token")->echoMode(), QLineEdit::Password);
 
     // Typing before the answer neither asks again nor lets the page go on.
     TypeCredentials();
