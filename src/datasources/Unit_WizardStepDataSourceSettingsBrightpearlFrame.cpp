@@ -84,6 +84,12 @@ void TWizardStepDataSourceSettingsBrightpearlFrame::Initialize() {
     RequestDatasourceInfo(cDomains);
 }
 
+void TWizardStepDataSourceSettingsBrightpearlFrame::InitializeFocus() {
+    TWizardStepDataSourceSettingsFrame::InitializeFocus();
+    if (mState == eDataSourceSettingsFrameStateIdle && mComboBoxDomain->count() == 0)
+        RequestDatasourceInfo(cDomains);
+}
+
 void TWizardStepDataSourceSettingsBrightpearlFrame::StartDatasourceCheck() {
     TWizardStepDataSourceSettingsFrame::StartDatasourceCheck();
     ShowCheckingTextAt(cStateTop);
