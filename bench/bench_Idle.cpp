@@ -1,6 +1,7 @@
-// An idle tool: signed in to the test cloud with its demo account and left alone. After 10 s to settle, 60 s of
-// polls, ticks and log uploads are measured: the CPU time used, as a percentage of one core, and how much the
-// resident memory grew.
+// An idle tool: signed in to the test cloud with its demo account and left alone, on a system where systemd runs and
+// the local service's unit is asked through a systemctl that takes 50 ms. After 10 s to settle, 60 s of polls, ticks,
+// log uploads and service checks are measured: the CPU time used by the tool and the programs it started, as a
+// percentage of one core, and how much the resident memory grew.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,7 @@ namespace {
 constexpr int cSettleSeconds = 10;
 constexpr int cMeasureSeconds = 60;
 
-// User and system CPU time of aProcessId, in seconds.
+// User and system CPU time of aProcessId and of the children it has waited for, in seconds.
 double CpuSeconds(qint64 aProcessId) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(aProcessId));
     if (!stat.open(QIODevice::ReadOnly))
@@ -25,9 +26,10 @@ double CpuSeconds(qint64 aProcessId) {
     const QByteArray text = stat.readAll();
     // The fields after the command name, which may hold blanks itself, start after its closing parenthesis.
     const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
+    if (fields.size() < 15)
         return -1;
-    return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (fields[11].toDouble() + fields[12].toDouble() + fields[13].toDouble() + fields[14].toDouble()) /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // Resident memory of aProcessId, in KiB.
@@ -71,6 +73,21 @@ int main(int argc, char* argv[]) {
         std::printf("bench_Idle: the test cloud did not start\n");
         return 0;
     }
+    // systemd "runs", and its systemctl takes 50 ms to report the unit.
+    const QString systemctl = home.filePath("systemctl");
+    QFile script(systemctl);
+    QFile settingsFile(settings);
+    if (!script.open(QIODevice::WriteOnly) ||
+        script.write("#!/bin/sh\nsleep 0.05\nprintf 'ActiveState=active\\nLoadState=loaded\\n'\n") < 0 ||
+        !script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) ||
+        !settingsFile.open(QIODevice::Append) ||
+        settingsFile.write(
+            ("\n[Services]\nSystemctl=\"" + systemctl + "\"\nSystemdMarker=\"" + home.path() + "\"\n").toUtf8()) < 0) {
+        std::printf("bench_Idle: the stand-in systemctl could not be set up\n");
+        return 0;
+    }
+    script.close();
+    settingsFile.close();
     const QString username = lines[1].section(u':', 1).trimmed();
     const QString password = lines[2].section(u':', 1).trimmed();
 

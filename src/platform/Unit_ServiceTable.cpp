@@ -5,11 +5,11 @@
 #include "Unit_StandInSettings.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -108,20 +108,25 @@ QString ProcessProgramPath(qint64 aProcessId) {
     return service ? ServiceProgram(service->PathName) : QString();
 }
 
-quint32 ServiceState(const QString& aName) {
+bool IsServiceInTable(const QString& aName) {
+    if (!IsValidName(aName))
+        return false;
+    const std::optional<TServiceTableEntry> entry = ReadTrustedEntry(EntryPath(aName));
+    return entry && entry->Name == aName;
+}
+
+bool SystemdRuns() {
+    return QFileInfo::exists(StandInSettings().SystemdMarker);
+}
+
+quint32 SystemdUnitState(const QString& aName) {
     if (!IsValidName(aName))
         return 0;
-    const std::optional<TServiceTableEntry> entry = ReadTrustedEntry(EntryPath(aName));
-    if (entry && entry->Name == aName)
-        return 4;
-    // Without systemd as the init system there is no unit to ask about, and no process is started for nothing.
-    if (!QFileInfo::exists(QStringLiteral("/run/systemd/system")))
-        return 0;
     QProcess systemctl;
-    systemctl.start(QStringLiteral("/usr/bin/systemctl"),
+    systemctl.start(StandInSettings().Systemctl,
                     {QStringLiteral("show"), QStringLiteral("--property=ActiveState,LoadState"), QStringLiteral("--"),
                      aName + QStringLiteral(".service")});
-    if (!systemctl.waitForFinished(2000) || systemctl.exitCode() != 0)
+    if (!systemctl.waitForFinished(2000) || systemctl.exitStatus() != QProcess::NormalExit || systemctl.exitCode() != 0)
         return 0;
     const QString output = QString::fromLocal8Bit(systemctl.readAllStandardOutput());
     if (output.contains(QStringLiteral("LoadState=not-found")))
@@ -129,8 +134,8 @@ quint32 ServiceState(const QString& aName) {
     static const struct {
         const char* State;
         quint32 Number;
-    } cStates[] = {{"active", 4}, {"reloading", 4}, {"activating", 2}, {"deactivating", 3}, {"inactive", 1},
-                   {"failed", 1}};
+    } cStates[] = {{"active", 4},       {"reloading", 4}, {"activating", 2},
+                   {"deactivating", 3}, {"inactive", 1},  {"failed", 1}};
     for (const auto& state : cStates)
         if (output.contains(QStringLiteral("ActiveState=") + QLatin1String(state.State) + u'\n'))
             return state.Number;

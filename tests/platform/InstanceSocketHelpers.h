@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestTime.h"
+#include "../TestTime.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
