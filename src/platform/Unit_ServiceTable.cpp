@@ -2,6 +2,7 @@
 
 #include "Unit_FileDescriptor.h"
 #include "Unit_ProcessInformation.h"
+#include "Unit_Shell.h"
 #include "Unit_StandInSettings.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -122,13 +122,14 @@ bool SystemdRuns() {
 quint32 SystemdUnitState(const QString& aName) {
     if (!IsValidName(aName))
         return 0;
-    QProcess systemctl;
-    systemctl.start(StandInSettings().Systemctl,
-                    {QStringLiteral("show"), QStringLiteral("--property=ActiveState,LoadState"), QStringLiteral("--"),
-                     aName + QStringLiteral(".service")});
-    if (!systemctl.waitForFinished(2000) || systemctl.exitStatus() != QProcess::NormalExit || systemctl.exitCode() != 0)
+    const std::optional<QByteArray> reply =
+        RunForOutput(StandInSettings().Systemctl,
+                     {QStringLiteral("show"), QStringLiteral("--property=ActiveState,LoadState"), QStringLiteral("--"),
+                      aName + QStringLiteral(".service")},
+                     2000);
+    if (!reply)
         return 0;
-    const QString output = QString::fromLocal8Bit(systemctl.readAllStandardOutput());
+    const QString output = QString::fromLocal8Bit(*reply);
     if (output.contains(QStringLiteral("LoadState=not-found")))
         return 0;
     static const struct {

@@ -40,9 +40,10 @@ protected:
     }
 
     QString Path(const char* aName) const { return mFolder.filePath(QString::fromLatin1(aName)); }
-    void WriteSettings(const QString& aMarker) const {
+    void WriteSettings(const QString& aMarker, const QString& aSystemctl = QString()) const {
         WriteTestFile(Path("quorvane.ini"), "[Services]\nTableDirectory=\"" + Path("services").toUtf8() +
-                                                "\"\nSystemctl=\"" + Path("systemctl").toUtf8() +
+                                                "\"\nSystemctl=\"" +
+                                                (aSystemctl.isEmpty() ? Path("systemctl") : aSystemctl).toUtf8() +
                                                 "\"\nSystemdMarker=\"" + aMarker.toUtf8() + "\"\n");
     }
     void Answer(const QByteArray& aOutput, int aCode = 0) const {
@@ -138,6 +139,12 @@ TEST_F(ServiceStateWatcherTest, UnitStatesMapToTheServiceManagersNumbers) {
         EXPECT_EQ(SystemdUnitState(QStringLiteral("ZarnService")), test.State) << test.Output << test.Code;
     }
     EXPECT_EQ(Calls().size(), static_cast<qsizetype>(std::size(cases)));
+
+    // A systemctl that does not end within its 2 s is ended; one that is missing starts nothing.
+    Hold();
+    EXPECT_EQ(SystemdUnitState(QStringLiteral("ZarnService")), 0u);
+    WriteSettings(Path("systemd"), Path("missing"));
+    EXPECT_EQ(SystemdUnitState(QStringLiteral("ZarnService")), 0u);
 }
 
 } // namespace
