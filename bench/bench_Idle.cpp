@@ -1,6 +1,7 @@
-// An idle tool: signed in to the test cloud with its demo account and left alone. After 10 s to settle, 60 s of
-// polls, ticks and log uploads are measured: the CPU time used, as a percentage of one core, and how much the
-// resident memory grew.
+// An idle tool: signed in to the test cloud with its demo account and left alone, on a system where systemd runs and
+// the local service's unit is asked through a systemctl that takes 50 ms. After 10 s to settle, 60 s of polls, ticks,
+// log uploads and service checks are measured: the CPU time used by the tool, alone and with the programs it started,
+// as a percentage of one core, and how much the resident memory grew.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -17,17 +18,24 @@ namespace {
 constexpr int cSettleSeconds = 10;
 constexpr int cMeasureSeconds = 60;
 
-// User and system CPU time of aProcessId, in seconds.
-double CpuSeconds(qint64 aProcessId) {
+// User and system CPU time of a process, in seconds: its own, and with that of the children it has waited for.
+struct TCpuSeconds {
+    double Own = -1;
+    double WithChildren = -1;
+};
+
+TCpuSeconds CpuSeconds(qint64 aProcessId) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(aProcessId));
     if (!stat.open(QIODevice::ReadOnly))
-        return -1;
+        return {};
     const QByteArray text = stat.readAll();
     // The fields after the command name, which may hold blanks itself, start after its closing parenthesis.
     const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    if (fields.size() < 15)
+        return {};
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double own = (fields[11].toDouble() + fields[12].toDouble()) / tick;
+    return {own, own + (fields[13].toDouble() + fields[14].toDouble()) / tick};
 }
 
 // Resident memory of aProcessId, in KiB.
@@ -71,6 +79,21 @@ int main(int argc, char* argv[]) {
         std::printf("bench_Idle: the test cloud did not start\n");
         return 0;
     }
+    // systemd "runs", and its systemctl takes 50 ms to report the unit.
+    const QString systemctl = home.filePath("systemctl");
+    QFile script(systemctl);
+    QFile settingsFile(settings);
+    if (!script.open(QIODevice::WriteOnly) ||
+        script.write("#!/bin/sh\nsleep 0.05\nprintf 'ActiveState=active\\nLoadState=loaded\\n'\n") < 0 ||
+        !script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) ||
+        !settingsFile.open(QIODevice::Append) ||
+        settingsFile.write(
+            ("\n[Services]\nSystemctl=\"" + systemctl + "\"\nSystemdMarker=\"" + home.path() + "\"\n").toUtf8()) < 0) {
+        std::printf("bench_Idle: the stand-in systemctl could not be set up\n");
+        return 0;
+    }
+    script.close();
+    settingsFile.close();
     const QString username = lines[1].section(u':', 1).trimmed();
     const QString password = lines[2].section(u':', 1).trimmed();
 
@@ -83,22 +106,23 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     QThread::sleep(cSettleSeconds);
-    const double cpuBefore = CpuSeconds(tool.processId());
+    const TCpuSeconds cpuBefore = CpuSeconds(tool.processId());
     const qint64 residentBefore = ResidentKiB(tool.processId());
     QThread::sleep(cMeasureSeconds);
-    const double cpuAfter = CpuSeconds(tool.processId());
+    const TCpuSeconds cpuAfter = CpuSeconds(tool.processId());
     const qint64 residentAfter = ResidentKiB(tool.processId());
     tool.terminate();
     tool.waitForFinished(10000);
     cloud.terminate();
     cloud.waitForFinished(10000);
-    if (cpuBefore < 0 || cpuAfter < 0 || residentBefore < 0 || residentAfter < 0) {
+    if (cpuBefore.Own < 0 || cpuAfter.Own < 0 || residentBefore < 0 || residentAfter < 0) {
         std::printf("bench_Idle: the tool ended early\n");
         return 0;
     }
-    std::printf("bench_Idle: %.3f%% of one core over %d s signed in and idle (aim: under 0.1%%), resident memory "
-                "grew by %lld KiB (aim: under 1024)\n",
-                (cpuAfter - cpuBefore) / cMeasureSeconds * 100, cMeasureSeconds,
+    std::printf("bench_Idle: %.3f%% of one core over %d s signed in and idle (aim: under 0.1%%), %.3f%% with the "
+                "programs it started, resident memory grew by %lld KiB (aim: under 1024)\n",
+                (cpuAfter.Own - cpuBefore.Own) / cMeasureSeconds * 100, cMeasureSeconds,
+                (cpuAfter.WithChildren - cpuBefore.WithChildren) / cMeasureSeconds * 100,
                 static_cast<long long>(residentAfter - residentBefore));
     return 0;
 }

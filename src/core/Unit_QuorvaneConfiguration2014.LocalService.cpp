@@ -15,6 +15,7 @@
 #include "Unit_QuorvaneConfiguration2014LoginForm.h"
 #include "Unit_RegistrySettings.h"
 #include "Unit_SecurityHelpers.h"
+#include "Unit_ServiceStateWatcher.h"
 #include "Unit_ServiceTable.h"
 #include "Unit_ZARNApi.h"
 
@@ -164,6 +165,8 @@ void TQuorvaneConfiguration2014::SignOutFromService() {
     SignOut();
 }
 
-quint32 TQuorvaneConfiguration2014::ConfigurationFormGetZARNState() const {
-    return ServiceState(cServiceName);
+quint32 TQuorvaneConfiguration2014::ConfigurationFormGetZARNState() {
+    if (!mZARNServiceState)
+        mZARNServiceState = std::make_unique<TServiceStateWatcher>(cServiceName);
+    return mZARNServiceState->State();
 }

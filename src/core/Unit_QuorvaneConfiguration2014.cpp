@@ -24,6 +24,7 @@
 #include "Unit_RegistrySettings.h"
 #include "Unit_ScreenpopExecuter2014.h"
 #include "Unit_SecurityHelpers.h"
+#include "Unit_ServiceStateWatcher.h"
 #include "Unit_Shell.h"
 #include "Unit_SystemHelpers.h"
 #include "Unit_ZARNApi.h"

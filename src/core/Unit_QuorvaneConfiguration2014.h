@@ -22,6 +22,7 @@ class THttpsWithCertCheckAsyncWithErrors;
 class TJsonValue;
 class TZARNApi;
 class TScreenpopExecuter2014;
+class TServiceStateWatcher;
 class TPipeClientServer;
 class TQuorvane2014LogFormOwner;
 class TQuorvaneConfiguration2014LoginForm;
@@ -158,7 +159,7 @@ private:
     void ZARNApiIntegrationStateChanged(const QString& aReplicatorId);
     // The user's sign-out: the service first, then the tool.
     void SignOutFromService();
-    quint32 ConfigurationFormGetZARNState() const;
+    quint32 ConfigurationFormGetZARNState();
 
     // Test reads and info requests of the wizard's settings pages, to the cloud or the local service.
     bool IsDatasourceRequestForCloud(const QString& aKind, bool aCloudSync) const;
@@ -218,6 +219,8 @@ private:
     std::unique_ptr<TPipeClientServer> mPipeClientServer;
     std::unique_ptr<IQuorvaneConfiguration2014DatasourcePool> mDatasourcePool;
     std::unique_ptr<TZARNApi> mZARNApi;
+    // The local service's state for the state bar, read off the window's thread.
+    std::unique_ptr<TServiceStateWatcher> mZARNServiceState;
     std::unique_ptr<TScreenpopExecuter2014> mScreenpopExecuter;
     std::unique_ptr<IScriptManager> mScriptManager;
     std::unique_ptr<TQuorvaneConfiguration2014Translator> mTranslator;

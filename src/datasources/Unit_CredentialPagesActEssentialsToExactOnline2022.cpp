@@ -8,7 +8,7 @@ constexpr unsigned M = cMasked;
 constexpr TCredentialFixedEntry cDatasourceVersion5[] = {{u"DatasourceVersion", -1, u"5"}};
 
 constexpr TCredentialRow cActEssentialsRows[] = {
-    Edit(u"ApiKey", Literal(u"Api key"), R),
+    Edit(u"ApiKey", Literal(u"Api key"), R | M),
 };
 
 constexpr TCredentialListItem cActRegionItems[] = {
@@ -33,30 +33,30 @@ constexpr TCredentialRow cActRows[] = {
 constexpr TCredentialRow cActiveCampaignRows[] = {
     Edit(u"AccountUrl", Translated(u"Account URL"), R),
     Edit(u"ApiUrl", Translated(u"API URL"), R),
-    Edit(u"ApiKey", Translated(u"API key"), R),
+    Edit(u"ApiKey", Translated(u"API key"), R | M),
 };
 
 constexpr TCredentialRow cAdminConsultRows[] = {
     Edit(u"Domain", Translated(u"Domain"), R),
-    Edit(u"SoftwareKey", Translated(u"Software key"), R),
+    Edit(u"SoftwareKey", Translated(u"Software key"), R | M),
 };
 
 constexpr TCredentialRow cAfasOnlineRows[] = {
     Edit(u"ParticipantNumber", Translated(u"Participant number"), R),
-    Edit(u"TokenXml", Translated(u"Token XML"), R),
+    Edit(u"TokenXml", Translated(u"Token XML"), R | M),
 };
 
 constexpr TCredentialRow cAfasProfitRows[] = {
     Edit(u"ProfitServicesUrl", Literal(u"Profit Services URL"), R),
     Edit(u"InSiteUrl", Literal(u"InSite URL"), R),
-    Edit(u"TokenXml", Translated(u"Token XML"), R),
+    Edit(u"TokenXml", Translated(u"Token XML"), R | M),
 };
 
 constexpr TCredentialRow cDomainLoginApiKeyRows[] = {
     Edit(u"Domain", Translated(u"Domain"), R),
     Edit(u"Username", Translated(u"Username"), R),
     Edit(u"Password", Translated(u"Password"), R | M),
-    Edit(u"ApiKey", Translated(u"API key"), R),
+    Edit(u"ApiKey", Translated(u"API key"), R | M),
 };
 
 constexpr TCredentialRow cAssistPlannerRows[] = {
@@ -74,7 +74,7 @@ constexpr TCredentialRow cAtlasCRMRows[] = {
 
 constexpr TCredentialRow cAuditCaseLIVERows[] = {
     Edit(u"Domain", Translated(u"Domain"), R),
-    Edit(u"Token", Translated(u"Security token"), R),
+    Edit(u"Token", Translated(u"Security token"), R | M),
 };
 
 constexpr TCredentialRow cAutoflexRows[] = {
@@ -85,24 +85,24 @@ constexpr TCredentialRow cAutoflexRows[] = {
 
 constexpr TCredentialRow cBitrix24Rows[] = {
     Edit(u"Domain", Translated(u"Domain"), R),
-    Edit(u"UrlToken", Literal(u"URL token"), R),
+    Edit(u"UrlToken", Literal(u"URL token"), R | M),
 };
 
 constexpr TCredentialRow cDomainApiKeyRows[] = {
     Edit(u"Domain", Translated(u"Domain"), R),
-    Edit(u"ApiKey", Translated(u"API key"), R),
+    Edit(u"ApiKey", Translated(u"API key"), R | M),
 };
 
 constexpr TCredentialRow cBloxsRows[] = {
     Edit(u"Domain", Translated(u"Domain"), R).Hinted(u"https://<domain>.bloxs.io"),
-    Edit(u"ApiKey", Translated(u"API key"), R),
+    Edit(u"ApiKey", Translated(u"API key"), R | M),
     Edit(u"ApiSecret", Translated(u"API secret"), R | M),
 };
 
 constexpr unsigned cIncluded = cAtLeastOne | cTickedByDefault;
 constexpr TCredentialRow cCarerixRows[] = {
     Edit(u"SystemName", Translated(u"System name"), R),
-    Edit(u"AccessToken", Translated(u"Access token"), R),
+    Edit(u"AccessToken", Translated(u"Access token"), R | M),
     CheckBox(u"IncludeContacts", Translated(u"Include contacts"), cIncluded | cTickedAtStart).At(12, 102),
     CheckBox(u"IncludeEmployees", Translated(u"Include employees"), cIncluded).At(12, 148),
     CheckBox(u"IncludeCompanies", Translated(u"Include companies"), cIncluded | cTickedAtStart).At(12, 125),
@@ -111,11 +111,11 @@ constexpr TCredentialRow cCarerixRows[] = {
 constexpr TCredentialRow cChatwootRows[] = {
     Edit(u"Domain", Translated(u"Domain"), R),
     Edit(u"AccountID", Translated(u"Account ID"), R),
-    Edit(u"ApiKey", Translated(u"API Key"), R),
+    Edit(u"ApiKey", Translated(u"API Key"), R | M),
 };
 
 constexpr TCredentialRow cComelitLIVERows[] = {
-    Edit(u"SecurityToken", Translated(u"Security token"), R),
+    Edit(u"SecurityToken", Translated(u"Security token"), R | M),
 };
 
 constexpr TCredentialRow cConnectWiseRows[] = {

@@ -25,17 +25,17 @@ constexpr TCredentialListItem cFileVineCountryItems[] = {
 constexpr TCredentialList cFileVineCountries{cFileVineCountryItems, 0, 1};
 
 constexpr TCredentialRow cFileVineRows[] = {
-    Edit(u"ApiKey", Translated(u"API key"), R),
+    Edit(u"ApiKey", Translated(u"API key"), R | M),
     Edit(u"ApiSecret", Translated(u"API secret"), R | M),
     List(u"Country", Translated(u"Country"), cFileVineCountries, R),
     Edit(u"Domain", Translated(u"Domain"), cRequiredTrimmed),
-    Edit(u"Token", Translated(u"Token")),
+    Edit(u"Token", Translated(u"Token"), M),
 };
 
 constexpr TCredentialRow cFlexkidsCompanyRows[] = {
     Edit(u"Username", Translated(u"Username"), R).Named("ConnectorUsername"),
     Edit(u"Password", Translated(u"Password"), R | M).Named("ConnectorPassword"),
-    Edit(u"ConnectorApiToken", Translated(u"API token"), R),
+    Edit(u"ConnectorApiToken", Translated(u"API token"), R | M),
 };
 constexpr TCredentialRow cFlexkidsUserRows[] = {
     Edit(u"Username", Translated(u"Username"), R).Named("PersonUsername"),
@@ -57,26 +57,26 @@ constexpr TCredentialRow cForthLIVERows[] = {
 
 constexpr TCredentialRow cUrlApiKeyRows[] = {
     Edit(u"Url", Literal(u"URL"), R),
-    Edit(u"ApiKey", Literal(u"Api key"), R),
+    Edit(u"ApiKey", Literal(u"Api key"), R | M),
 };
 
 constexpr TCredentialRow cFreshsalesRows[] = {
     Edit(u"InstanceUrl", Translated(u"Instance domain"), R),
-    Edit(u"ApiKey", Translated(u"API key"), R),
+    Edit(u"ApiKey", Translated(u"API key"), R | M),
 };
 
 constexpr TCredentialRow cApiTokenRows[] = {
-    Edit(u"ApiToken", Translated(u"API token"), R),
+    Edit(u"ApiToken", Translated(u"API token"), R | M),
 };
 
 constexpr TCredentialRow cFrontRows[] = {
-    Edit(u"ApiToken", Translated(u"API token"), R).At(0, 43),
+    Edit(u"ApiToken", Translated(u"API token"), R | M).At(0, 43),
 };
 
 constexpr unsigned cIncluded = cAtLeastOne;
 constexpr TCredentialRow cFuse5Rows[] = {
     Edit(u"Url", Literal(u"URL"), R),
-    Edit(u"ApiKey", Literal(u"API key"), R),
+    Edit(u"ApiKey", Literal(u"API key"), R | M),
     CheckBox(u"IncludeAccounts", Translated(u"Include accounts"), cIncluded | cTickedAtStart | cTickedByDefault)
         .At(12, 105),
     CheckBox(u"IncludeContacts", Translated(u"Include contacts"), cIncluded).At(12, 128),
@@ -98,7 +98,7 @@ constexpr TCredentialRow cGoogleMapsLIVERows[] = {
 };
 
 constexpr TCredentialRow cGrippRows[] = {
-    Edit(u"ApiToken", Translated(u"API token"), R),
+    Edit(u"ApiToken", Translated(u"API token"), R | M),
     Edit(u"Domain", Translated(u"Domain"), R).GreyHinted(u"<domain>.gripp.com"),
 };
 
@@ -122,7 +122,7 @@ constexpr TCredentialMode cHaloPSAModes[] = {
 
 constexpr TCredentialRow cHighriseRows[] = {
     Edit(u"Uri", Literal(u"URI"), R),
-    Edit(u"Token", Translated(u"Security token"), R),
+    Edit(u"Token", Translated(u"Security token"), R | M),
 };
 
 constexpr TCredentialRow cIncwoRows[] = {
@@ -132,11 +132,11 @@ constexpr TCredentialRow cIncwoRows[] = {
 };
 
 constexpr TCredentialRow cInfolinqRows[] = {
-    Edit(u"XCode", Literal(u"XCode"), R),
+    Edit(u"XCode", Literal(u"XCode"), R | M),
 };
 
 constexpr TCredentialRow cInsightlyRows[] = {
-    Edit(u"apiKey", Translated(u"API key"), R),
+    Edit(u"apiKey", Translated(u"API key"), R | M),
 };
 
 constexpr TCredentialListItem cITGlueDomainItems[] = {
@@ -148,11 +148,11 @@ constexpr TCredentialList cITGlueDomains{cITGlueDomainItems, 2, 2, false, u"US"}
 
 constexpr TCredentialRow cITGlueRows[] = {
     List(u"Domain", Translated(u"Domain"), cITGlueDomains, R),
-    Edit(u"ApiKey", Translated(u"API key"), R),
+    Edit(u"ApiKey", Translated(u"API key"), R | M),
 };
 
 constexpr TCredentialRow cApiKeyRows[] = {
-    Edit(u"ApiKey", Translated(u"API key"), R),
+    Edit(u"ApiKey", Translated(u"API key"), R | M),
 };
 
 constexpr TCredentialRow cKidsVisionLIVERows[] = {
@@ -166,7 +166,7 @@ constexpr TCredentialRow cKolibriRows[] = {
 };
 
 constexpr TCredentialRow cLeadSquaredRows[] = {
-    Edit(u"AccessKey", Translated(u"Access key"), R),
+    Edit(u"AccessKey", Translated(u"Access key"), R | M),
     Edit(u"SecretKey", Translated(u"Secret key"), R | M),
 };
 
@@ -188,14 +188,14 @@ constexpr TCredentialListItem cLightspeedClusterItems[] = {
 constexpr TCredentialList cLightspeedClusters{cLightspeedClusterItems, 0, 0};
 
 constexpr TCredentialRow cLightspeedRows[] = {
-    Edit(u"ApiKey", Translated(u"API key"), R),
+    Edit(u"ApiKey", Translated(u"API key"), R | M),
     Edit(u"ApiSecret", Translated(u"API secret"), R | M),
     List(u"Language", Translated(u"Language"), cLightspeedLanguages, R),
     List(u"Cluster", Translated(u"Cluster"), cLightspeedClusters, R),
 };
 
 constexpr TCredentialRow cLimeRows[] = {
-    Edit(u"ApiKey", Translated(u"API key"), R),
+    Edit(u"ApiKey", Translated(u"API key"), R | M),
     Edit(u"Database", Translated(u"Database"), R).InSlot(2),
     Edit(u"Server", Literal(u"Server"), R).InSlot(1),
 };
@@ -212,7 +212,7 @@ constexpr TCredentialFixedEntry cMyobAcumaticaTokens[] = {{u"AccessToken", -1, u
 
 constexpr TCredentialRow cMyPhonerRows[] = {
     Edit(u"ServerUrl", Literal(u"Server URL"), R),
-    Edit(u"APIKey", Translated(u"API key"), R),
+    Edit(u"APIKey", Translated(u"API key"), R | M),
 };
 
 constexpr TCredentialRow cNanny4AllRows[] = {

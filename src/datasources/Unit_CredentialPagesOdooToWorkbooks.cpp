@@ -15,12 +15,12 @@ constexpr TCredentialRow cOdooRows[] = {
 };
 
 constexpr TCredentialRow cOnOfficeRows[] = {
-    Edit(u"ApiToken", Translated(u"API token"), R),
+    Edit(u"ApiToken", Translated(u"API token"), R | M),
     Edit(u"Secret", Translated(u"Secret"), R | M),
 };
 
 constexpr TCredentialRow cOpenDentalRows[] = {
-    Edit(u"CustomAPIKey", Translated(u"API key"), R),
+    Edit(u"CustomAPIKey", Translated(u"API key"), R | M),
 };
 // The vendor's identifier of this integrator, an installation setting.
 QString OpenDentalDeveloperKey() {
@@ -29,26 +29,26 @@ QString OpenDentalDeveloperKey() {
 constexpr TCredentialFixedEntry cOpenDentalDeveloperKey[] = {{u"DeveloperAPIKey", 0, nullptr, OpenDentalDeveloperKey}};
 
 constexpr TCredentialRow cOutSmartRows[] = {
-    Edit(u"Token", Translated(u"Security token"), R),
+    Edit(u"Token", Translated(u"Security token"), R | M),
 };
 
 constexpr TCredentialRow cPipedriveRows[] = {
     Edit(u"Url", Literal(u"URL"), R),
-    Edit(u"ApiToken", Literal(u"API token"), R),
+    Edit(u"ApiToken", Literal(u"API token"), R | M),
 };
 
 constexpr TCredentialRow cPipelineDealsRows[] = {
-    Edit(u"ApiKey", Literal(u"Api key"), R),
+    Edit(u"ApiKey", Literal(u"Api key"), R | M),
 };
 
 constexpr TCredentialRow cQuickBaseRows[] = {
     Edit(u"Username", Translated(u"Username"), R),   Edit(u"Password", Translated(u"Password"), R | M),
-    Edit(u"Apptoken", Literal(u"App token"), R),     Edit(u"Domain", Translated(u"Domain"), R),
+    Edit(u"Apptoken", Literal(u"App token"), R | M), Edit(u"Domain", Translated(u"Domain"), R),
     Edit(u"DatabaseId", Literal(u"Database ID"), R),
 };
 
 constexpr TCredentialRow cRPMTelcoRows[] = {
-    Edit(u"ApiKey", Literal(u"API key"), R),
+    Edit(u"ApiKey", Literal(u"API key"), R | M),
 };
 
 constexpr TCredentialRow cSageCRMRows[] = {
@@ -71,7 +71,7 @@ constexpr TCredentialRow cSandayLIVERows[] = {
 
 constexpr TCredentialRow cSapRows[] = {
     Edit(u"Domain", Around(u"API ", LowerCase(Translated(u"Domain")), nullptr), R),
-    Edit(u"ApiKey", Translated(u"API key"), R),
+    Edit(u"ApiKey", Translated(u"API key"), R | M),
 };
 
 constexpr TCredentialRow cScibuRows[] = {
@@ -90,12 +90,12 @@ constexpr TCredentialRow cSharpspringRows[] = {
 
 constexpr TCredentialRow cSimplicateRows[] = {
     Edit(u"Url", Literal(u"URL"), R).At(0, 48),
-    Edit(u"ApiKey", Literal(u"Api key"), R).At(0, 77),
+    Edit(u"ApiKey", Literal(u"Api key"), R | M).At(0, 77),
     Edit(u"ApiSecret", Literal(u"Api secret"), R | M).At(0, 104),
 };
 
 constexpr TCredentialRow cSnelStartRows[] = {
-    Edit(u"KoppelingSleutel", Translated(u"Key"), R),
+    Edit(u"KoppelingSleutel", Translated(u"Key"), R | M),
 };
 
 constexpr TCredentialRow cSugarCRMOnlineRows[] = {
@@ -112,13 +112,13 @@ constexpr TCredentialRow cSuiteCRMOnlineRows[] = {
 
 constexpr TCredentialRow cSupportPalRows[] = {
     Edit(u"InstanceDomain", Translated(u"Domain"), R),
-    Edit(u"ApiToken", Translated(u"API token"), R),
+    Edit(u"ApiToken", Translated(u"API token"), R | M),
 };
 
 constexpr TCredentialRow cTimLIVERows[] = {
     Edit(u"TenantId", Around(nullptr, Translated(u"Tenant"), u" ID"), R),
     Edit(u"UserId", Around(nullptr, Translated(u"User"), u" ID"), R),
-    Edit(u"ApiKey", Translated(u"API key"), R),
+    Edit(u"ApiKey", Translated(u"API key"), R | M),
 };
 
 constexpr TCredentialRow cTopdeskRows[] = {
@@ -128,7 +128,7 @@ constexpr TCredentialRow cTopdeskRows[] = {
 };
 
 constexpr TCredentialRow cTrengoRows[] = {
-    Edit(u"Token", Translated(u"API token"), R),
+    Edit(u"Token", Translated(u"API token"), R | M),
 };
 
 constexpr TCredentialRow cVozeRows[] = {
@@ -140,27 +140,27 @@ constexpr TCredentialFixedEntry cVozeTenant[] = {{u"TenantGuid", 1, nullptr, Get
 constexpr TCredentialRow cVtigerRows[] = {
     Edit(u"Url", Literal(u"URL"), R),
     Edit(u"UserName", Translated(u"Username"), R),
-    Edit(u"AccessKey", Translated(u"Access key"), R),
+    Edit(u"AccessKey", Translated(u"Access key"), R | M),
     Edit(u"RequestsPerMinute", Translated(u"Requests per minute"), cPositiveNumber)
         .GreyHinted(u"Leave empty for maximum"),
 };
 
 constexpr TCredentialRow cWealthboxRows[] = {
-    Edit(u"AccessToken", Translated(u"Access token"), R),
+    Edit(u"AccessToken", Translated(u"Access token"), R | M),
 };
 
 constexpr TCredentialRow cWebCRMRows[] = {
-    Edit(u"AuthorizationCode", Translated(u"Application token"), R),
+    Edit(u"AuthorizationCode", Translated(u"Application token"), R | M),
 };
 
 constexpr TCredentialRow cWeClappRows[] = {
-    Edit(u"AuthenticationToken", Translated(u"Authentication token"), R),
+    Edit(u"AuthenticationToken", Translated(u"Authentication token"), R | M),
     Edit(u"Domain", Translated(u"Domain"), R).GreyHinted(u"https://<domain>.weclapp.com"),
 };
 
 constexpr unsigned cIncluded = cAtLeastOne | cTickedAtStart | cTickedByDefault;
 constexpr TCredentialRow cWorkbooksRows[] = {
-    Edit(u"Api_Key", Translated(u"API key"), R),
+    Edit(u"Api_Key", Translated(u"API key"), R | M),
     CheckBox(u"Organisations", Translated(u"Organizations"), cIncluded).At(12, 77),
     CheckBox(u"People", Translated(u"People"), cIncluded).At(12, 100),
 };

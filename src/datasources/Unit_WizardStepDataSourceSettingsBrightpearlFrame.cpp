@@ -22,7 +22,7 @@ TWizardStepDataSourceSettingsBrightpearlFrame::TWizardStepDataSourceSettingsBrig
       mLabelReference(MakeCaption(this, QStringLiteral("Label_Reference"), 12, 51)),
       mEditReference(MakeSettingEdit(this, QStringLiteral("Edit_Reference"), QRect(cInputLeft, 48, 313, 21))),
       mLabelToken(MakeCaption(this, QStringLiteral("Label_Token"), 12, 78)),
-      mEditToken(MakeSettingEdit(this, QStringLiteral("Edit_Token"), QRect(cInputLeft, 75, 313, 21))),
+      mEditToken(MakeSettingEdit(this, QStringLiteral("Edit_Token"), QRect(cInputLeft, 75, 313, 21), true)),
       mLabelAccount(MakeCaption(this, QStringLiteral("Label_Account"), 12, 105)),
       mEditAccount(MakeSettingEdit(this, QStringLiteral("Edit_Account"), QRect(cInputLeft, 102, 313, 21))),
       mLabelDomain(MakeCaption(this, QStringLiteral("Label_Domain"), 12, 132)),
@@ -82,6 +82,12 @@ bool TWizardStepDataSourceSettingsBrightpearlFrame::FillDomains(const TJsonValue
 void TWizardStepDataSourceSettingsBrightpearlFrame::Initialize() {
     TWizardStepDataSourceSettingsFrame::Initialize();
     RequestDatasourceInfo(cDomains);
+}
+
+void TWizardStepDataSourceSettingsBrightpearlFrame::InitializeFocus() {
+    TWizardStepDataSourceSettingsFrame::InitializeFocus();
+    if (mState == eDataSourceSettingsFrameStateIdle && mComboBoxDomain->count() == 0)
+        RequestDatasourceInfo(cDomains);
 }
 
 void TWizardStepDataSourceSettingsBrightpearlFrame::StartDatasourceCheck() {

@@ -16,6 +16,8 @@ public:
     bool ReadyToProceed() const override;
     void DatasourceRequestInfoResponse(const QString& aFailReason, const TJsonValue* aInfoResult) override;
     void Initialize() override;
+    // A page left while it waited lost the answer: shown again without domains, it asks again.
+    void InitializeFocus() override;
     void StartDatasourceCheck() override;
     TQuorvane2014CommunicationIdentifierValueRecordArray DatasourceSettings() const override;
     void SetDatasourceSettings(const TQuorvane2014CommunicationIdentifierValueRecordArray& aValue) override;

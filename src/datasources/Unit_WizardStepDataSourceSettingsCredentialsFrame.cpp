@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -72,14 +74,57 @@ int PositiveNumber(const QString& aText) {
     return isNumber && number > 0 ? number : 0;
 }
 
-// A stored positive number; 0 when the value is none.
-int StoredPositiveNumber(const QVariant& aValue) {
-    if (VariantKind(aValue) == TVariantKind::Text)
-        return PositiveNumber(aValue.toString());
-    QString whole;
-    if (VariantKind(aValue) != TVariantKind::Whole || !VariantWholeNumberText(aValue, whole))
+// A JSON number's text that holds a whole value of 1 to 2147483647 in any of its forms (30, 30.0, 3e1, 300E-1); 0 for
+// anything else.
+int PositiveJsonNumber(const QString& aText) {
+    static const QRegularExpression cNumber(QStringLiteral("^(\\d+)(?:\\.(\\d+))?(?:[eE]([+-]?\\d+))?$"));
+    const QRegularExpressionMatch match = cNumber.match(aText);
+    if (!match.hasMatch())
         return 0;
+    QString digits = match.captured(1) + match.captured(2);
+    qsizetype leadingZeros = 0;
+    while (leadingZeros < digits.size() && digits[leadingZeros] == u'0')
+        ++leadingZeros;
+    digits.remove(0, leadingZeros);
+    bool isExponent = true;
+    const qlonglong exponent = match.captured(3).isEmpty() ? 0 : match.captured(3).toLongLong(&isExponent);
+    if (digits.isEmpty() || !isExponent)
+        return 0;
+    // How many of the digits stand before the decimal point; a whole number of ten digits at most passes.
+    const qlonglong point = match.capturedLength(1) - leadingZeros + exponent;
+    if (point <= 0 || point > 10)
+        return 0;
+    for (qsizetype index = point; index < digits.size(); ++index)
+        if (digits[index] != u'0')
+            return 0;
+    QString whole = digits.left(point);
+    whole += QString(point - whole.size(), u'0');
     return PositiveNumber(whole);
+}
+
+// A stored positive number, as the settings hold it: a whole number, or a number or text that holds a whole value
+// (a JSON number read from a stored recognition keeps its text, which may be written as a real); 0 when it is none.
+int StoredPositiveNumber(const QVariant& aValue) {
+    QString whole;
+    switch (VariantKind(aValue)) {
+    case TVariantKind::Text: {
+        const QString text = aValue.toString().trimmed();
+        const int number = PositiveNumber(text);
+        return number > 0 ? number : PositiveJsonNumber(text);
+    }
+    case TVariantKind::Whole:
+        return VariantWholeNumberText(aValue, whole) ? PositiveNumber(whole) : 0;
+    case TVariantKind::Single:
+    case TVariantKind::Double: {
+        const double value = aValue.toDouble();
+        return std::isfinite(value) && value == std::floor(value) && value >= 1 &&
+                       value <= std::numeric_limits<int>::max()
+                   ? static_cast<int>(value)
+                   : 0;
+    }
+    default:
+        return 0;
+    }
 }
 
 QString Role(const TCredentialRow& aRow) {

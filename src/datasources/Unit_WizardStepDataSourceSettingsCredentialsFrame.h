@@ -202,7 +202,7 @@ inline constexpr TCredentialRow cUsernamePasswordRows[] = {
 };
 inline constexpr TCredentialRow cInstanceDomainApiKeyRows[] = {
     Edit(u"InstanceDomain", Translated(u"Domain"), cRequired),
-    Edit(u"ApiKey", Translated(u"API key"), cRequired),
+    Edit(u"ApiKey", Translated(u"API key"), cRequired | cMasked),
 };
 inline constexpr TCredentialFixedEntry cDatasourceVersion2[] = {{u"DatasourceVersion", -1, u"2"}};
 

@@ -26,7 +26,7 @@ TWizardStepDataSourceSettingsMondayFrame::TWizardStepDataSourceSettingsMondayFra
                                                                                    const QString& aDatasourceHeader)
     : TWizardStepDataSourceSettingsFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader),
       mLabelApiToken(MakeCaption(this, QStringLiteral("Label_ApiToken"), 12, 51)),
-      mEditApiToken(MakeSettingEdit(this, QStringLiteral("Edit_ApiToken"), QRect(cInputLeft, 48, 313, 21))),
+      mEditApiToken(MakeSettingEdit(this, QStringLiteral("Edit_ApiToken"), QRect(cInputLeft, 48, 313, 21), true)),
       mLabelDomain(MakeCaption(this, QStringLiteral("Label_Domain"), 12, 78)),
       mEditDomain(MakeSettingEdit(this, QStringLiteral("Edit_Domain"), QRect(cInputLeft, 75, 313, 21))),
       mLabelBoard(MakeCaption(this, QStringLiteral("Label_Board"), 12, 105)),

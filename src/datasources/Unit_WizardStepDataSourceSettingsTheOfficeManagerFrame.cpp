@@ -20,9 +20,10 @@ TWizardStepDataSourceSettingsTheOfficeManagerFrame::TWizardStepDataSourceSetting
     QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader)
     : TWizardStepDataSourceSettingsFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader),
       mLabelTenantApiGuid(MakeCaption(this, QStringLiteral("Label_TenantApiGuid"), 12, 51)),
-      mEditTenantApiGuid(MakeSettingEdit(this, QStringLiteral("Edit_TenantApiGuid"), QRect(cInputLeft, 48, 394, 21))),
+      mEditTenantApiGuid(
+          MakeSettingEdit(this, QStringLiteral("Edit_TenantApiGuid"), QRect(cInputLeft, 48, 394, 21), true)),
       mLabelUserApiGuid(MakeCaption(this, QStringLiteral("Label_UserApiGuid"), 12, 78)),
-      mEditUserApiGuid(MakeSettingEdit(this, QStringLiteral("Edit_UserApiGuid"), QRect(cInputLeft, 75, 394, 21))),
+      mEditUserApiGuid(MakeSettingEdit(this, QStringLiteral("Edit_UserApiGuid"), QRect(cInputLeft, 75, 394, 21), true)),
       mLabelDomain(MakeCaption(this, QStringLiteral("Label_Domain"), 12, 105)),
       mEditDomain(MakeSettingEdit(this, QStringLiteral("Edit_Domain"), QRect(cInputLeft, 102, 394, 21))),
       mLabelCustomPhoneFields(MakeCaption(this, QStringLiteral("Label_CustomPhoneFields"), 12, 132)),

@@ -2,10 +2,10 @@
 
 #include "Unit_FileDescriptor.h"
 #include "Unit_ProcessInformation.h"
+#include "Unit_Shell.h"
 #include "Unit_StandInSettings.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -108,29 +108,35 @@ QString ProcessProgramPath(qint64 aProcessId) {
     return service ? ServiceProgram(service->PathName) : QString();
 }
 
-quint32 ServiceState(const QString& aName) {
+bool IsServiceInTable(const QString& aName) {
+    if (!IsValidName(aName))
+        return false;
+    const std::optional<TServiceTableEntry> entry = ReadTrustedEntry(EntryPath(aName));
+    return entry && entry->Name == aName;
+}
+
+bool SystemdRuns() {
+    return QFileInfo::exists(StandInSettings().SystemdMarker);
+}
+
+quint32 SystemdUnitState(const QString& aName) {
     if (!IsValidName(aName))
         return 0;
-    const std::optional<TServiceTableEntry> entry = ReadTrustedEntry(EntryPath(aName));
-    if (entry && entry->Name == aName)
-        return 4;
-    // Without systemd as the init system there is no unit to ask about, and no process is started for nothing.
-    if (!QFileInfo::exists(QStringLiteral("/run/systemd/system")))
+    const std::optional<QByteArray> reply =
+        RunForOutput(StandInSettings().Systemctl,
+                     {QStringLiteral("show"), QStringLiteral("--property=ActiveState,LoadState"), QStringLiteral("--"),
+                      aName + QStringLiteral(".service")},
+                     2000);
+    if (!reply)
         return 0;
-    QProcess systemctl;
-    systemctl.start(QStringLiteral("/usr/bin/systemctl"),
-                    {QStringLiteral("show"), QStringLiteral("--property=ActiveState,LoadState"), QStringLiteral("--"),
-                     aName + QStringLiteral(".service")});
-    if (!systemctl.waitForFinished(2000) || systemctl.exitCode() != 0)
-        return 0;
-    const QString output = QString::fromLocal8Bit(systemctl.readAllStandardOutput());
+    const QString output = QString::fromLocal8Bit(*reply);
     if (output.contains(QStringLiteral("LoadState=not-found")))
         return 0;
     static const struct {
         const char* State;
         quint32 Number;
-    } cStates[] = {{"active", 4}, {"reloading", 4}, {"activating", 2}, {"deactivating", 3}, {"inactive", 1},
-                   {"failed", 1}};
+    } cStates[] = {{"active", 4},       {"reloading", 4}, {"activating", 2},
+                   {"deactivating", 3}, {"inactive", 1},  {"failed", 1}};
     for (const auto& state : cStates)
         if (output.contains(QStringLiteral("ActiveState=") + QLatin1String(state.State) + u'\n'))
             return state.Number;

@@ -32,10 +32,17 @@ bool IsServiceAccount(uid_t aUserId);
 // Empty when neither is known.
 QString ProcessProgramPath(qint64 aProcessId);
 
-// The state of the service aName in the numbers of the platform's service manager: 4 running while a live entry of
-// that name is in the table; else the state of the systemd unit of that name where systemd runs (active or
-// reloading 4, activating 2, deactivating 3, inactive or failed 1); else 0, not installed.
-quint32 ServiceState(const QString& aName);
+// Whether a live entry of the service aName is in the table.
+bool IsServiceInTable(const QString& aName);
+
+// Whether systemd runs the system: the marker folder of the installation settings exists.
+bool SystemdRuns();
+
+// The state of the systemd unit aName.service in the numbers of the platform's service manager (active or reloading
+// 4, activating 2, deactivating 3, inactive or failed 1), as the systemctl program of the installation settings
+// reports it within 2 s; 0 for an unknown unit or a program that fails. Waits for the program: never call it on a
+// window's thread.
+quint32 SystemdUnitState(const QString& aName);
 
 // The program of a configured path without its arguments: the quoted part, or what comes before the first blank.
 // An unquoted path with blanks is never tried piece by piece.

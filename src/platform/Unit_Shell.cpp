@@ -1,18 +1,24 @@
 #include "Unit_Shell.h"
 
+#include "Unit_FileDescriptor.h"
 #include "Unit_LocalSocketPath.h"
 #include "Unit_StandInSettings.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -49,16 +55,30 @@ void ReapWhenEnded(pid_t aProcessId, const TProcessEndedEvent& aEnded) {
     }).detach();
 }
 
+// A program and its arguments as the argument vector of a new process.
+class TArgumentVector {
+public:
+    TArgumentVector(const QString& aProgram, const QStringList& aArguments) : mTexts{QFile::encodeName(aProgram)} {
+        for (const QString& argument : aArguments)
+            mTexts.push_back(argument.toLocal8Bit());
+        for (QByteArray& text : mTexts)
+            mPointers.push_back(text.data());
+        mPointers.push_back(nullptr);
+    }
+    TArgumentVector(const TArgumentVector&) = delete;
+    TArgumentVector& operator=(const TArgumentVector&) = delete;
+
+    const char* Program() const { return mTexts.front().constData(); }
+    char* const* Arguments() const { return mPointers.data(); }
+
+private:
+    std::vector<QByteArray> mTexts;
+    std::vector<char*> mPointers;
+};
+
 int Spawn(const QString& aProgram, const QStringList& aArguments, const QString& aDirectory, qint64& aProcessId,
           const TProcessEndedEvent& aEnded = {}) {
-    std::vector<QByteArray> texts{QFile::encodeName(aProgram)};
-    for (const QString& argument : aArguments)
-        texts.push_back(argument.toLocal8Bit());
-    std::vector<char*> arguments;
-    for (QByteArray& text : texts)
-        arguments.push_back(text.data());
-    arguments.push_back(nullptr);
-
+    const TArgumentVector arguments(aProgram, aArguments);
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     const QByteArray directory = QFile::encodeName(aDirectory);
@@ -67,8 +87,8 @@ int Spawn(const QString& aProgram, const QStringList& aArguments, const QString&
     pid_t processId = 0;
     const bool searchPath = !aProgram.contains(QLatin1Char('/'));
     const int error =
-        searchPath ? ::posix_spawnp(&processId, texts[0].constData(), &actions, nullptr, arguments.data(), environ)
-                   : ::posix_spawn(&processId, texts[0].constData(), &actions, nullptr, arguments.data(), environ);
+        searchPath ? ::posix_spawnp(&processId, arguments.Program(), &actions, nullptr, arguments.Arguments(), environ)
+                   : ::posix_spawn(&processId, arguments.Program(), &actions, nullptr, arguments.Arguments(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
         return ShellErrorFromErrno(error);
@@ -145,6 +165,71 @@ int ShellOpen(const QString& aFile, const QStringList& aArguments, const QString
 
 int ShellRun(const QString& aProgram, const QStringList& aArguments, const QString& aDirectory, qint64& aProcessId) {
     return Spawn(aProgram, aArguments, aDirectory, aProcessId);
+}
+
+std::optional<QByteArray> RunForOutput(const QString& aProgram, const QStringList& aArguments, int aTimeout) {
+    // What a report may be; a program that writes more is ended.
+    constexpr qint64 cMaxOutputSize = 65536;
+    const TArgumentVector arguments(aProgram, aArguments);
+
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return std::nullopt;
+    const TFileDescriptor output(ends[0]);
+    // posix_spawn copies none of the caller's page tables: starting a program from a large process stays cheap.
+    pid_t processId = 0;
+    {
+        const TFileDescriptor input(ends[1]);
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        ::posix_spawn_file_actions_adddup2(&actions, input.Get(), STDOUT_FILENO);
+        ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const int error =
+            ::posix_spawn(&processId, arguments.Program(), &actions, nullptr, arguments.Arguments(), environ);
+        ::posix_spawn_file_actions_destroy(&actions);
+        if (error != 0)
+            return std::nullopt;
+    }
+
+    const QDeadlineTimer deadline(aTimeout);
+    QByteArray content;
+    bool complete = false;
+    while (!complete && content.size() <= cMaxOutputSize && !deadline.hasExpired()) {
+        pollfd entry{output.Get(), POLLIN, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(deadline.remainingTime()));
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t count = ::read(output.Get(), buffer, sizeof buffer);
+        if (count < 0 && errno != EINTR)
+            break;
+        if (count == 0)
+            complete = true;
+        else if (count > 0)
+            content.append(buffer, count);
+    }
+    // A program that keeps its output open, writes too much or does not end in time is ended.
+    int status = 0;
+    pid_t ended = 0;
+    while (complete && ended == 0 && !deadline.hasExpired()) {
+        ended = ::waitpid(processId, &status, WNOHANG);
+        if (ended < 0 && errno == EINTR)
+            ended = 0;
+        if (ended == 0)
+            QThread::msleep(1);
+    }
+    if (ended == 0) {
+        ::kill(processId, SIGKILL);
+        while (::waitpid(processId, &status, 0) < 0 && errno == EINTR) {
+        }
+        return std::nullopt;
+    }
+    if (ended != processId || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return content;
 }
 
 int RunElevated(const QString& aProgram, const QStringList& aArguments) {

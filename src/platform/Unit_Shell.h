@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // Stand-in for the shell. Opening a program file starts it directly with an argument vector (never a command line
 // for a shell to read); documents and addresses go to the opener of the installation settings. Special folders are
@@ -35,6 +36,11 @@ int ShellOpen(const QString& aFile, const QStringList& aArguments, const QString
 // Starts the program aProgram with exactly these arguments in aDirectory (empty: this process's); the result as
 // ShellOpen gives it.
 int ShellRun(const QString& aProgram, const QStringList& aArguments, const QString& aDirectory, qint64& aProcessId);
+
+// Runs the program aProgram (a path, not looked up) with exactly these arguments, its input and errors going nowhere,
+// and gives what it writes to its output when it ends with code 0 within aTimeout milliseconds; nothing otherwise, and
+// a program still running then is ended. Waits for the program: never call it on a window's thread.
+std::optional<QByteArray> RunForOutput(const QString& aProgram, const QStringList& aArguments, int aTimeout);
 
 // Starts aProgram, an absolute path, with these arguments through pkexec, which asks for an administrator's consent;
 // a relative path is refused (cShellErrorFileNotFound) rather than looked up.

@@ -32,6 +32,8 @@ TStandInSettings ReadStandInSettings(const QString& aPath) {
         file.Text(QStringLiteral("Registry/LocalMachineDirectory"), QStringLiteral("/etc/quorvane/registry"));
     settings.ServiceTableDirectory =
         file.Text(QStringLiteral("Services/TableDirectory"), QStringLiteral("/run/quorvane/services"));
+    settings.Systemctl = file.Text(QStringLiteral("Services/Systemctl"), QStringLiteral("/usr/bin/systemctl"));
+    settings.SystemdMarker = file.Text(QStringLiteral("Services/SystemdMarker"), QStringLiteral("/run/systemd/system"));
     settings.Opener = file.Text(QStringLiteral("Shell/Opener"), QStringLiteral("xdg-open"));
     settings.ServiceConsole = file.Text(QStringLiteral("Shell/ServiceConsole"));
     return settings;

@@ -16,6 +16,12 @@ struct TStandInSettings {
     QString RegistryLocalMachineDirectory;
     // [Services] TableDirectory: one JSON entry per registered service.
     QString ServiceTableDirectory;
+    // [Services] Systemctl: the program that reports and changes the state of systemd units; /usr/bin/systemctl by
+    // default.
+    QString Systemctl;
+    // [Services] SystemdMarker: the folder whose presence says that systemd runs the system; /run/systemd/system by
+    // default.
+    QString SystemdMarker;
     // [Shell] Opener: the program that opens documents and addresses.
     QString Opener;
     // [Shell] ServiceConsole: the program that shows the system's services to the user; empty by default.

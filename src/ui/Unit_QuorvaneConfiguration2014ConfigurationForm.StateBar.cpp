@@ -4,6 +4,7 @@
 #include "Unit_KeyPressPanel.h"
 #include "Unit_QuorvaneConfiguration2014ConfigurationForm.Private.h"
 #include "Unit_QuorvaneConfiguration2014Translator.h"
+#include "Unit_StandInSettings.h"
 #include "Unit_SystemHelpers.h"
 
 #include <QComboBox>
@@ -274,5 +275,5 @@ void TQuorvaneConfiguration2014ConfigurationForm::ShowZARNState(const QString& a
 
 void TQuorvaneConfiguration2014ConfigurationForm::ZARNStartClick() {
     const QString action = TagOf(mButtonZARNStart) == 1 ? QStringLiteral("restart") : QStringLiteral("start");
-    mSystem.RunElevated(QStringLiteral("/usr/bin/systemctl"), {action, QStringLiteral("ZarnService")});
+    mSystem.RunElevated(StandInSettings().Systemctl, {action, QStringLiteral("ZarnService")});
 }

@@ -48,7 +48,7 @@ TEST_F(BrightpearlFrameTest, AsksForTheDomainsOnceBeforeAnythingIsTyped) {
         EXPECT_EQ(Control<QWidget>(row.mInput)->geometry(), QRect(104, row.mTop, 313, 21)) << row.mInput;
     }
     EXPECT_FALSE(Domains()->isEditable());
-    EXPECT_EQ(Control<QLineEdit>("Edit_Token")->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(Control<QLineEdit>("Edit_Token")->echoMode(), QLineEdit::Password);
 
     // Typing before the answer neither asks again nor lets the page go on.
     TypeCredentials();
@@ -104,6 +104,45 @@ TEST_F(BrightpearlFrameTest, TheDomainAnswerFillsTheListAndSelectsTheStoredDomai
                   (QStringList{"AppReference=r", "AppToken=t", "Account=a", "Domain=" + c.mSelected}))
             << c.mName;
     }
+}
+
+// The wizard hides a page it leaves and, showing it again, makes it visible and sets its focus.
+TEST_F(BrightpearlFrameTest, ShownAgainWithoutDomainsItAsksAgain) {
+    const auto leaveAndShowAgain = [this] {
+        mPage->hide();
+        mPage->show();
+        mPage->InitializeFocus();
+    };
+    // Shown first while the page waits: nothing more is asked.
+    mPage->InitializeFocus();
+    ASSERT_EQ(mRequests.size(), 1u);
+
+    // Left while waiting: the answer no longer reaches the page, which asks again when it is shown again.
+    mPage->hide();
+    TJsonValue late;
+    ASSERT_TRUE(JsonParse(QByteArray(R"({"Result":["old"]})"), late));
+    EXPECT_FALSE(mPage->DeliverDatasourceRequestInfoResponse(mRequests[0].Id, QString(), &late));
+    mPage->show();
+    mPage->InitializeFocus();
+    ASSERT_EQ(mRequests.size(), 2u);
+    EXPECT_EQ(mRequests[1].Info, QStringLiteral("Domains"));
+    EXPECT_NE(mRequests[1].Id, mRequests[0].Id);
+    EXPECT_EQ(mPage->State(), eDataSourceSettingsFrameStateWaitingForInfo);
+
+    // An empty list leaves the page without a way on until it is shown again.
+    AnswerInfo(R"({"Result":[]})");
+    EXPECT_EQ(Domains()->count(), 0);
+    leaveAndShowAgain();
+    ASSERT_EQ(mRequests.size(), 3u);
+    AnswerInfo(R"({"Result":["eu1","us2"]})");
+    EXPECT_EQ(DomainItems(), (QStringList{"eu1", "us2"}));
+    TypeCredentials();
+    EXPECT_TRUE(mPage->ReadyToProceed());
+
+    // With its domains the page asks nothing more.
+    leaveAndShowAgain();
+    EXPECT_EQ(mRequests.size(), 3u);
+    EXPECT_EQ(Domains()->currentText(), QStringLiteral("eu1"));
 }
 
 TEST_F(BrightpearlFrameTest, NextReadsWithTheChosenDomainAndTheTypedTexts) {

@@ -1,12 +1,16 @@
 #include "CredentialPagesTestSupport.h"
 
 #include "Unit_InstallationSettings.h"
+#include "Unit_JsonModel.h"
+#include "Unit_Quorvane2014CommunicationJson.h"
 #include "Unit_QuorvaneConfiguration2014Translator.h"
 
 #include "TestInstallation.h"
 
 #include <QFile>
 #include <QTest>
+
+#include <limits>
 
 namespace {
 
@@ -438,9 +442,46 @@ TEST_F(CredentialPageTest, VtigerShowsAStoredRateOnlyWhenItIsPositive) {
     const struct {
         QVariant mStored;
         const char* mShown;
-    } cases[] = {
-        {30, "30"},   {"45", "45"},        {qint64(7), "7"},         {0, ""},    {-3, ""},         {"x", ""},
-        {"0x1E", ""}, {"99999999999", ""}, {qint64(3000000000), ""}, {true, ""}, {QVariant(), ""}, {" 12 ", "12"}};
+    } cases[] = {{30, "30"},
+                 {"45", "45"},
+                 {qint64(7), "7"},
+                 {0, ""},
+                 {-3, ""},
+                 {"x", ""},
+                 {"0x1E", ""},
+                 {"99999999999", ""},
+                 {qint64(3000000000), ""},
+                 {true, ""},
+                 {QVariant(), ""},
+                 {" 12 ", "12"},
+                 // Numbers, or the JSON text of numbers, that hold a whole value in another form.
+                 {30.0, "30"},
+                 {30.0f, "30"},
+                 {"30.0", "30"},
+                 {"3e1", "30"},
+                 {"3.0E+1", "30"},
+                 {"300e-1", "30"},
+                 {"0.05e3", "50"},
+                 {"2147483647.0", "2147483647"},
+                 {"214748364.7e1", "2147483647"},
+                 // And those that hold none.
+                 {30.5, ""},
+                 {0.0, ""},
+                 {-30.0, ""},
+                 {2147483648.0, ""},
+                 {std::numeric_limits<double>::infinity(), ""},
+                 {std::numeric_limits<double>::quiet_NaN(), ""},
+                 {"30.5", ""},
+                 {"0.0", ""},
+                 {"-30.0", ""},
+                 {"2147483648.0", ""},
+                 {"1e400", ""},
+                 {"1e99999999999999999999", ""},
+                 {"3e-1", ""},
+                 {"30.", ""},
+                 {".3e2", ""},
+                 {"3e", ""},
+                 {"30.0x", ""}};
     for (const auto& c : cases) {
         EditBox("RequestsPerMinute")->setText("9");
         TSettings stored = {{"Url", "u"}};
@@ -449,6 +490,18 @@ TEST_F(CredentialPageTest, VtigerShowsAStoredRateOnlyWhenItIsPositive) {
         mPage->SetDatasourceSettings(stored);
         EXPECT_EQ(EditBox("RequestsPerMinute")->text(), c.mShown) << c.mStored.toString().toStdString();
     }
+}
+
+// A recognition stored with its rate written as a real shows the rate and sends it on as a whole number.
+TEST_F(CredentialPageTest, VtigerKeepsARateStoredAsAJsonReal) {
+    Make("vtiger simple");
+    TJsonValue stored;
+    ASSERT_TRUE(
+        JsonParse(QByteArray(R"({"Url":"u","UserName":"n","AccessKey":"k","RequestsPerMinute":30.0})"), stored));
+    mPage->SetDatasourceSettings(ReadIdentifierValueArray(&stored));
+    EXPECT_EQ(EditBox("RequestsPerMinute")->text(), "30");
+    EXPECT_TRUE(SameSettings(TestReadSettings(),
+                             {{"Url", "u"}, {"UserName", "n"}, {"AccessKey", "k"}, {"RequestsPerMinute", 30}}));
 }
 
 // ---- Texts of other kinds in edits --------------------------------------------------------------------------------

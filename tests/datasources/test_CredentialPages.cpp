@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <map>
 #include <typeinfo>
 
 namespace {
@@ -66,7 +67,7 @@ struct TPageCase {
 // The pages of the credential forms, their entries in order, typed from their Parts, with the mended secrets
 // masked.
 const TPageCase cPageCases[] = {
-    {"ActEssentials", {"actessentials simple"}, 78, "ApiKey|Api key|R"},
+    {"ActEssentials", {"actessentials simple"}, 78, "ApiKey|Api key|RM"},
     {"Act",
      {"Act"},
      186,
@@ -75,50 +76,50 @@ const TPageCase cPageCases[] = {
     {"ActiveCampaign",
      {"activecampaign simple"},
      132,
-     "AccountUrl|~Account URL|R; ApiUrl|~API URL|R; ApiKey|~API key|R"},
-    {"AdminConsult", {"AdminConsult"}, 159, "Domain|~Domain|R; SoftwareKey|~Software key|R"},
+     "AccountUrl|~Account URL|R; ApiUrl|~API URL|R; ApiKey|~API key|RM"},
+    {"AdminConsult", {"AdminConsult"}, 159, "Domain|~Domain|R; SoftwareKey|~Software key|RM"},
     {"AfasOnline",
      {"afasonline simple"},
      132,
-     "ParticipantNumber|~Participant number|R; TokenXml|~Token XML|R; DatasourceVersion||F|5"},
+     "ParticipantNumber|~Participant number|R; TokenXml|~Token XML|RM; DatasourceVersion||F|5"},
     {"AfasProfit",
      {"afas simple"},
      132,
-     "ProfitServicesUrl|Profit Services URL|R; InSiteUrl|InSite URL|R; TokenXml|~Token XML|R; "
+     "ProfitServicesUrl|Profit Services URL|R; InSiteUrl|InSite URL|R; TokenXml|~Token XML|RM; "
      "DatasourceVersion||F|5"},
-    {"Apex27", {"Apex27"}, 159, "InstanceDomain|~Domain|R; ApiKey|~API key|R"},
+    {"Apex27", {"Apex27"}, 159, "InstanceDomain|~Domain|R; ApiKey|~API key|RM"},
     {"ArchieLIVE",
      {"Archie LIVE"},
      213,
-     "Domain|~Domain|R; Username|~Username|R; Password|~Password|RM; ApiKey|~API key|R"},
+     "Domain|~Domain|R; Username|~Username|R; Password|~Password|RM; ApiKey|~API key|RM"},
     {"AssistPlanner",
      {"AssistPlanner"},
      200,
      "ClientID|~Client ID|R; ClientSecret|~Client secret|RM; TokenDomain|Token ~Domain|R; ApiDomain|API ~Domain|R"},
     {"AtlasCRM", {"AtlasCRM"}, 159, "Url|URL|R; Username|~Username|R; Password|~Password|RM"},
-    {"AuditCaseLIVE", {"AuditCase LIVE"}, 159, "Domain|~Domain|R; Token|~Security token|R"},
+    {"AuditCaseLIVE", {"AuditCase LIVE"}, 159, "Domain|~Domain|R; Token|~Security token|RM"},
     {"Autoflex", {"Autoflex"}, 186, "Username|~Username|R; Password|~Password|RM; TestEnvironment|~Test environment|B"},
     {"Autotask", {"Autotask"}, 159, "Username|~Username|R; Password|~Password|RM"},
-    {"Bitrix24", {"Bitrix24"}, 159, "Domain|~Domain|R; UrlToken|URL token|R"},
-    {"BlokkieLIVE", {"Blokkie LIVE"}, 159, "Domain|~Domain|R; ApiKey|~API key|R"},
-    {"Bloxs", {"Bloxs"}, 159, "Domain|~Domain|R; ApiKey|~API key|R; ApiSecret|~API secret|RM"},
-    {"BoersWebCrm", {"BoersWebCrm"}, 159, "Domain|~Domain|R; ApiKey|~API key|R"},
+    {"Bitrix24", {"Bitrix24"}, 159, "Domain|~Domain|R; UrlToken|URL token|RM"},
+    {"BlokkieLIVE", {"Blokkie LIVE"}, 159, "Domain|~Domain|R; ApiKey|~API key|RM"},
+    {"Bloxs", {"Bloxs"}, 159, "Domain|~Domain|R; ApiKey|~API key|RM; ApiSecret|~API secret|RM"},
+    {"BoersWebCrm", {"BoersWebCrm"}, 159, "Domain|~Domain|R; ApiKey|~API key|RM"},
     {"Carerix",
      {"carerix"},
      196,
-     "SystemName|~System name|R; AccessToken|~Access token|R; IncludeContacts|~Include contacts|B; "
+     "SystemName|~System name|R; AccessToken|~Access token|RM; IncludeContacts|~Include contacts|B; "
      "IncludeEmployees|~Include employees|B; IncludeCompanies|~Include companies|B; DatasourceVersion||F|2"},
-    {"Chatwoot", {"Chatwoot"}, 182, "Domain|~Domain|R; AccountID|~Account ID|R; ApiKey|~API Key|R"},
+    {"Chatwoot", {"Chatwoot"}, 182, "Domain|~Domain|R; AccountID|~Account ID|R; ApiKey|~API Key|RM"},
     {"CobraLIVE",
      {"Cobra LIVE"},
      180,
-     "Domain|~Domain|R; Username|~Username|R; Password|~Password|RM; ApiKey|~API key|R"},
-    {"ComelitLIVE", {"Comelit LIVE"}, 159, "SecurityToken|~Security token|R"},
+     "Domain|~Domain|R; Username|~Username|R; Password|~Password|RM; ApiKey|~API key|RM"},
+    {"ComelitLIVE", {"Comelit LIVE"}, 159, "SecurityToken|~Security token|RM"},
     {"ConnectWise",
      {"connectwise simple"},
      159,
      "Site|Site|R; CompanyId|~Company Id|R; ApiPublicKey|~API public key|R; ApiPrivateKey|~API private key|RM"},
-    {"Dolibarr", {"Dolibarr"}, 159, "InstanceDomain|~Domain|R; ApiKey|~API key|R"},
+    {"Dolibarr", {"Dolibarr"}, 159, "InstanceDomain|~Domain|R; ApiKey|~API key|RM"},
     {"DPlan", {"DPlan"}, 159, "Username|~Username|R; Password|~Password|RM; Tenant|~Tenant|R"},
     {"DynamicsEmpireLIVE",
      {"DynamicsEmpire LIVE"},
@@ -141,67 +142,67 @@ const TPageCase cPageCases[] = {
     {"FileVine",
      {"FileVine"},
      180,
-     "ApiKey|~API key|R; ApiSecret|~API secret|RM; Country|~Country|RL|Canada; Domain|~Domain|T; Token|~Token|"},
+     "ApiKey|~API key|RM; ApiSecret|~API secret|RM; Country|~Country|RL|Canada; Domain|~Domain|T; Token|~Token|M"},
     {"FlexkidsLIVE",
      {"Flexkids LIVE"},
      300,
      "Username|~Username|R||ConnectorUsername; Password|~Password|RM||ConnectorPassword; "
-     "ConnectorApiToken|~API token|R"},
+     "ConnectorApiToken|~API token|RM"},
     {"ForthLIVE", {"Forth LIVE"}, 159, "ClientID|~Client ID|R; ClientSecret|~Client Secret|RM"},
-    {"Freshdesk", {"freshdesk simple"}, 105, "Url|URL|R; ApiKey|Api key|R"},
-    {"Freshsales", {"Freshsales"}, 159, "InstanceUrl|~Instance domain|R; ApiKey|~API key|R"},
-    {"FreshService", {"freshservice simple"}, 159, "Url|URL|R; ApiKey|Api key|R"},
-    {"Front", {"Front"}, 80, "ApiToken|~API token|R"},
+    {"Freshdesk", {"freshdesk simple"}, 105, "Url|URL|R; ApiKey|Api key|RM"},
+    {"Freshsales", {"Freshsales"}, 159, "InstanceUrl|~Instance domain|R; ApiKey|~API key|RM"},
+    {"FreshService", {"freshservice simple"}, 159, "Url|URL|R; ApiKey|Api key|RM"},
+    {"Front", {"Front"}, 80, "ApiToken|~API token|RM"},
     {"Fuse5",
      {"fuse5 simple"},
      174,
-     "Url|URL|R; ApiKey|API key|R; IncludeAccounts|~Include accounts|B; IncludeContacts|~Include contacts|B; "
+     "Url|URL|R; ApiKey|API key|RM; IncludeAccounts|~Include accounts|B; IncludeContacts|~Include contacts|B; "
      "IncludeLeads|~Include leads|B"},
     {"FysioManager", {"FysioManager"}, 159, "Username|~Client ID|R; Password|~Client secret|RM; Domain|~Domain|R"},
     {"GarageSoftware", {"GarageSoftware"}, 90, "ClientSecret|~Client secret|RM"},
     {"GoogleMapsLIVE", {"GoogleMaps LIVE"}, 100, ""},
-    {"Gripp", {"Gripp"}, 159, "ApiToken|~API token|R; Domain|~Domain|R"},
+    {"Gripp", {"Gripp"}, 159, "ApiToken|~API token|RM; Domain|~Domain|R"},
     {"HaloPSA",
      {"HaloPSA"},
      320,
      "Domain|~Domain|R||SecretDomain; ClientID|~Client ID|R||SecretClientId; ClientSecret|~Client secret|RM"},
-    {"Highrise", {"highrise simple"}, 159, "Uri|URI|R; Token|~Security token|R"},
+    {"Highrise", {"highrise simple"}, 159, "Uri|URI|R; Token|~Security token|RM"},
     {"Incwo", {"Incwo"}, 159, "UserName|~Username|R; PassWord|~Password|RM; ServerAddress|URL|R"},
-    {"Infolinq", {"Infolinq"}, 79, "XCode|XCode|R"},
-    {"Insightly", {"Insightly"}, 135, "apiKey|~API key|R"},
-    {"ITGlue", {"ITGlue"}, 159, "Domain|~Domain|RL|EU; ApiKey|~API key|R"},
-    {"Karlia", {"Karlia"}, 80, "ApiKey|~API key|R"},
+    {"Infolinq", {"Infolinq"}, 79, "XCode|XCode|RM"},
+    {"Insightly", {"Insightly"}, 135, "apiKey|~API key|RM"},
+    {"ITGlue", {"ITGlue"}, 159, "Domain|~Domain|RL|EU; ApiKey|~API key|RM"},
+    {"Karlia", {"Karlia"}, 80, "ApiKey|~API key|RM"},
     {"KidsVisionLIVE", {"KidsVision LIVE"}, 159, "Username|~Username|R; Password|~Password|RM; WebServiceUrl|URL|R"},
     {"Kolibri", {"Kolibri LIVE"}, 159, "RealEstateAgencyId|RealEstateAgency ID|R"},
-    {"LeadSquared", {"LeadSquared"}, 159, "AccessKey|~Access key|R; SecretKey|~Secret key|RM"},
+    {"LeadSquared", {"LeadSquared"}, 159, "AccessKey|~Access key|RM; SecretKey|~Secret key|RM"},
     {"Legalsense", {"Legalsense"}, 192, "Username|~Username|R; Password|~Password|RM; Domain|~Domain|R"},
     {"Lightspeed",
      {"Lightspeed"},
      159,
-     "ApiKey|~API key|R; ApiSecret|~API secret|RM; Language|~Language|RL|nl; Cluster|~Cluster|RL|us"},
-    {"Lime", {"Lime"}, 159, "ApiKey|~API key|R; Database|~Database|R; Server|Server|R"},
+     "ApiKey|~API key|RM; ApiSecret|~API secret|RM; Language|~Language|RL|nl; Cluster|~Cluster|RL|us"},
+    {"Lime", {"Lime"}, 159, "ApiKey|~API key|RM; Database|~Database|R; Server|Server|R"},
     {"MyobAcumatica",
      {"MYOBAcumatica"},
      210,
      "InstanceUrl|~Domain|R; ClientId|~Client ID|R; ClientSecret|~Client secret|RM; Username|~Username|R; "
      "Password|~Password|RM; AccessToken||F|; RefreshToken||F|"},
-    {"MyPhoner", {"myphoner"}, 159, "ServerUrl|Server URL|R; APIKey|~API key|R"},
+    {"MyPhoner", {"myphoner"}, 159, "ServerUrl|Server URL|R; APIKey|~API key|RM"},
     {"Nanny4All", {"Nanny4All"}, 200, "Username|~Username|R; Password|~Password|RM; Domain|~Domain|R"},
-    {"NxtPeopleLIVE", {"NxtPeople LIVE"}, 159, "ApiToken|~API token|R"},
+    {"NxtPeopleLIVE", {"NxtPeople LIVE"}, 159, "ApiToken|~API token|RM"},
 
     {"Odoo", {"Odoo"}, 159, "url|URL|R; database|~Database|R; user|~User|R; password|~Password|RM"},
-    {"OnOffice", {"OnOffice"}, 159, "ApiToken|~API token|R; Secret|~Secret|RM"},
+    {"OnOffice", {"OnOffice"}, 159, "ApiToken|~API token|RM; Secret|~Secret|RM"},
     {"OnView", {"OnView"}, 159, "Username|~Username|R; Password|~Password|RM"},
-    {"OpenDental", {"OpenDental"}, 159, "DeveloperAPIKey||F|Zx81Zx81Zx81Zx81; CustomAPIKey|~API key|R"},
-    {"OutSmart", {"OutSmart"}, 159, "Token|~Security token|R"},
-    {"Pipedrive", {"Pipedrive2024", "pipedrive simple"}, 159, "Url|URL|R; ApiToken|API token|R"},
-    {"PipelineDeals", {"pipelinedeals simple"}, 73, "ApiKey|Api key|R"},
+    {"OpenDental", {"OpenDental"}, 159, "DeveloperAPIKey||F|Zx81Zx81Zx81Zx81; CustomAPIKey|~API key|RM"},
+    {"OutSmart", {"OutSmart"}, 159, "Token|~Security token|RM"},
+    {"Pipedrive", {"Pipedrive2024", "pipedrive simple"}, 159, "Url|URL|R; ApiToken|API token|RM"},
+    {"PipelineDeals", {"pipelinedeals simple"}, 73, "ApiKey|Api key|RM"},
     {"QuickBase",
      {"QuickBase"},
      186,
-     "Username|~Username|R; Password|~Password|RM; Apptoken|App token|R; Domain|~Domain|R; "
+     "Username|~Username|R; Password|~Password|RM; Apptoken|App token|RM; Domain|~Domain|R; "
      "DatabaseId|Database ID|R"},
-    {"RPMTelco", {"rpmtelco simple"}, 159, "ApiKey|API key|R"},
+    {"RPMTelco", {"rpmtelco simple"}, 159, "ApiKey|API key|RM"},
     {"SageCRM",
      {"SageCRM"},
      159,
@@ -210,32 +211,32 @@ const TPageCase cPageCases[] = {
      {"Sanday LIVE"},
      159,
      "OrganizationID|~Organization ID|R; Domain|~Domain|R; Application|~Application|L|Sanday apotheek"},
-    {"Sap", {"Sap"}, 159, "Domain|API ~domain|R; ApiKey|~API key|R"},
+    {"Sap", {"Sap"}, 159, "Domain|API ~domain|R; ApiKey|~API key|RM"},
     {"Scibu",
      {"Scibu LIVE"},
      202,
      "Username|~Username|R; Password|~Password|RM; ClientID|~Client ID|R; ClientSecret|~Client secret|RM; "
      "Domain|~Domain|R"},
     {"Sharpspring", {"Sharpspring"}, 159, "accountID|~Account ID|R; secretKey|~Secret key|RM; url|URL|R"},
-    {"Shopify", {"Shopify"}, 159, "InstanceDomain|~Domain|R; ApiKey|~API key|R"},
-    {"Simplicate", {"simplicate simple"}, 134, "Url|URL|R; ApiKey|Api key|R; ApiSecret|Api secret|RM"},
-    {"SnelStart", {"SnelStart"}, 159, "KoppelingSleutel|~Key|R"},
+    {"Shopify", {"Shopify"}, 159, "InstanceDomain|~Domain|R; ApiKey|~API key|RM"},
+    {"Simplicate", {"simplicate simple"}, 134, "Url|URL|R; ApiKey|Api key|RM; ApiSecret|Api secret|RM"},
+    {"SnelStart", {"SnelStart"}, 159, "KoppelingSleutel|~Key|RM"},
     {"SugarCRMOnline", {"SugarCRMOnline"}, 159, "UserName|~Username|R; PassWord|~Password|RM; DataBase|~Database|R"},
     {"SuiteCRMOnline", {"SuiteCRMOnline"}, 159, "ClientID|~Client ID|R; ClientSecret|~Client secret|RM; URL|URL|R"},
-    {"SupportPal", {"SupportPal"}, 159, "InstanceDomain|~Domain|R; ApiToken|~API token|R"},
+    {"SupportPal", {"SupportPal"}, 159, "InstanceDomain|~Domain|R; ApiToken|~API token|RM"},
     {"TasTms", {"TasTms"}, 159, "Username|~Username|R; Password|~Password|RM"},
-    {"TimLIVE", {"Tim LIVE"}, 159, "TenantId|~Tenant ID|R; UserId|~User ID|R; ApiKey|~API key|R"},
+    {"TimLIVE", {"Tim LIVE"}, 159, "TenantId|~Tenant ID|R; UserId|~User ID|R; ApiKey|~API key|RM"},
     {"Topdesk", {"topdesk simple"}, 159, "Url|URL|R; UserName|~Username|R; ApplicationToken|~Application token|RM"},
-    {"Trengo", {"Trengo"}, 159, "Token|~API token|R"},
+    {"Trengo", {"Trengo"}, 159, "Token|~API token|RM"},
     {"Voze", {"Voze"}, 159, "InstanceDomain|~Domain|R; TenantGuid||F|{7c9e6679-7425-40de-944b-e07fc1f90ae7}"},
     {"Vtiger",
      {"vtiger simple"},
      159,
-     "Url|URL|R; UserName|~Username|R; AccessKey|~Access key|R; RequestsPerMinute|~Requests per minute|N|30"},
-    {"Wealthbox", {"Wealthbox"}, 78, "AccessToken|~Access token|R"},
-    {"WebCRM", {"webCRM"}, 87, "AuthorizationCode|~Application token|R"},
-    {"WeClapp", {"WeClapp"}, 159, "AuthenticationToken|~Authentication token|R; Domain|~Domain|R"},
-    {"Workbooks", {"Workbooks"}, 130, "Api_Key|~API key|R; Organisations|~Organizations|B; People|~People|B"},
+     "Url|URL|R; UserName|~Username|R; AccessKey|~Access key|RM; RequestsPerMinute|~Requests per minute|N|30"},
+    {"Wealthbox", {"Wealthbox"}, 78, "AccessToken|~Access token|RM"},
+    {"WebCRM", {"webCRM"}, 87, "AuthorizationCode|~Application token|RM"},
+    {"WeClapp", {"WeClapp"}, 159, "AuthenticationToken|~Authentication token|RM; Domain|~Domain|R"},
+    {"Workbooks", {"Workbooks"}, 130, "Api_Key|~API key|RM; Organisations|~Organizations|B; People|~People|B"},
 };
 
 class CredentialPagesTest : public CredentialPageTest {
@@ -303,7 +304,6 @@ TEST_F(CredentialPagesTest, ControlsAreNamedAndCaptionedAsThePartSays) {
     for (const TPageCase& c : cPageCases) {
         SCOPED_TRACE(c.Page);
         Make(c.Kinds.front());
-        QStringList masked;
         for (const TEntry& entry : c.Parse()) {
             SCOPED_TRACE(entry.Key.toStdString());
             if (entry.Is('B')) {
@@ -315,21 +315,67 @@ TEST_F(CredentialPagesTest, ControlsAreNamedAndCaptionedAsThePartSays) {
                 else
                     EditBox(entry.Name());
             }
+        }
+    }
+}
+
+// The masked edits of the pages that are not plain credential forms, by kind.
+const std::map<QString, QStringList> cOtherPagesMasked = {
+    {"Brightpearl", {"Edit_Token"}},
+    {"Kinabase", {"Edit_Secret"}},
+    {"Monday", {"Edit_ApiToken"}},
+    {"TheOfficeManager", {"Edit_TenantApiGuid", "Edit_UserApiGuid"}},
+    {"Redtail", {"Edit_Password"}},
+    {"Adsolut", {"Edit_ClientSecret"}},
+    {"Clio", {"Edit_ClientSecret"}},
+    {"HelpScout", {"Edit_AppSecret"}},
+    {"NeoCRM", {"Edit_ClientSecret"}},
+    {"ServiceNow", {"Edit_ClientSecret"}},
+    {"Smokeball", {}},
+};
+
+// Every input that grants access by itself (a password, secret, token, API or access key) shows "*" on every page of
+// every kind, while identifiers stay readable; a page with edits that neither table lists fails, so a new page is
+// checked too.
+TEST_F(CredentialPagesTest, EveryInputThatGrantsAccessIsMaskedOnEveryPage) {
+    std::map<QString, QStringList> expected = cOtherPagesMasked;
+    for (const TPageCase& c : cPageCases) {
+        QStringList masked;
+        for (const TEntry& entry : c.Parse())
             if (entry.Is('M'))
                 masked << QStringLiteral("Edit_") + entry.Name();
-        }
-        QStringList maskedOnPage;
-        for (QLineEdit* edit : mPage->findChildren<QLineEdit*>())
-            if (edit->echoMode() == QLineEdit::Password)
-                maskedOnPage << edit->objectName();
+        // The passwords of the sign-in mode that the table does not list.
         if (c.Page == QLatin1String("FlexkidsLIVE"))
             masked << QStringLiteral("Edit_PersonPassword");
         if (c.Page == QLatin1String("HaloPSA"))
             masked << QStringLiteral("Edit_Password");
-        masked.sort();
-        maskedOnPage.sort();
-        EXPECT_EQ(maskedOnPage, masked);
+        for (const QString& kind : c.Kinds)
+            expected[kind] = masked;
     }
+    std::size_t listedKinds = 0;
+    for (int index = 0; index < mPool.DatasourceTypeCount(); ++index) {
+        const QString kind = mPool.GetDatasourceTypeIdentifier(index);
+        SCOPED_TRACE(kind.toStdString());
+        Make(kind);
+        QStringList masked;
+        QStringList edits;
+        for (QLineEdit* edit : mPage->findChildren<QLineEdit*>()) {
+            edits << edit->objectName();
+            if (edit->echoMode() == QLineEdit::Password)
+                masked << edit->objectName();
+        }
+        const auto listed = expected.find(kind);
+        if (listed == expected.end()) {
+            EXPECT_EQ(edits, QStringList()) << "a page with edits is listed with its masked ones";
+            continue;
+        }
+        ++listedKinds;
+        QStringList expectedMasked = listed->second;
+        expectedMasked.sort();
+        masked.sort();
+        EXPECT_EQ(masked, expectedMasked);
+    }
+    EXPECT_EQ(listedKinds, expected.size()) << "every listed kind is in the pool";
 }
 
 TEST_F(CredentialPagesTest, WrittenSettingsReadBackAsThePartsEntries) {

@@ -168,7 +168,7 @@ TEST_F(MondayFrameTest, StoredCredentialsEnableTheButtonAsTypingDoes) {
     EXPECT_EQ(Control<QLabel>("Label_Domain")->text(), QStringLiteral("~Domain"));
     EXPECT_EQ(Control<QLabel>("Label_Board")->text(), QStringLiteral("~Board"));
     EXPECT_EQ(GetBoards()->text(), QStringLiteral("~Get available boards"));
-    EXPECT_EQ(Control<QLineEdit>("Edit_ApiToken")->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(Control<QLineEdit>("Edit_ApiToken")->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(GetBoards()->isEnabled());
 
     mPage->SetDatasourceSettings({{"ApiToken", "tok"}, {"Domain", "acme"}, {"BoardId", "111"}});

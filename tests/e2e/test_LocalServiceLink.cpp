@@ -1,5 +1,7 @@
 #include "LocalServiceLinkFixture.h"
 
+#include <QScopeGuard>
+
 // The tool's link with the local service as it runs: the controller with its own windows and codec, the test cloud,
 // and signed (or wrongly signed) copies of the test local service; the wizard and the data-source pool record.
 
@@ -228,6 +230,29 @@ INSTANTIATE_TEST_SUITE_P(
                     TStateBarCase{"NotSignedIn", true, false, "The Zarn Synchronization Service is not signed in"},
                     TStateBarCase{"RunningOk", true, true, "The Zarn Synchronization Service is running ok"}),
     [](const testing::TestParamInfo<TStateBarCase>& aInfo) { return std::string(aInfo.param.Name); });
+
+// Where systemd runs and the service has no entry in the table, the window shows its unit's state, read through the
+// installation's systemctl, here one that takes 50 ms, off the window's thread.
+TEST_F(LocalServiceLinkTest, TheStateBarShowsTheStateOfTheServicesSystemdUnit) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString systemctl = folder.filePath(QStringLiteral("systemctl"));
+    WriteTestFile(systemctl, "#!/bin/sh\nsleep 0.05\nprintf 'ActiveState=activating\\nLoadState=loaded\\n'\n");
+    QFile::setPermissions(systemctl, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString previous = qEnvironmentVariable("QUORVANE_CONFIG");
+    const QString settings = folder.filePath(QStringLiteral("quorvane.ini"));
+    WriteTestFile(settings, ReadTestFile(previous) + "\n[Services]\nSystemctl=\"" + systemctl.toUtf8() +
+                                "\"\nSystemdMarker=\"" + folder.path().toUtf8() + "\"\n");
+    qputenv("QUORVANE_CONFIG", QFile::encodeName(settings));
+    const auto restore = qScopeGuard([&] {
+        mController.reset();
+        qputenv("QUORVANE_CONFIG", QFile::encodeName(previous));
+    });
+    StartController();
+    SignIn();
+    EXPECT_TRUE(Until([this] { return StateBarText() == "The Zarn Synchronization Service is starting"; }))
+        << StateBarText().toStdString();
+}
 
 struct TRoutingCase {
     const char* Name;

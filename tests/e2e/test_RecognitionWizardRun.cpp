@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WizardRun,
                                                         true},
                                          TWizardRunCase{"NotCloud", "Sage CRM", false, "SageCRM", false, true},
                                          TWizardRunCase{"DeveloperKey", "OpenDental", false, "OpenDental", false,
-                                                        false},
+                                                        true},
                                          TWizardRunCase{"LocalExcel", "Excel file", true, "excel", false, false}),
                          [](const testing::TestParamInfo<TWizardRunCase>& aInfo) {
                              return std::string(aInfo.param.Name);
