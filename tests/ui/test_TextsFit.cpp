@@ -583,7 +583,7 @@ TEST_P(TextsFitTest, ScriptWizardStepsAndRunningApplications) {
     for (const bool linked : {true, false}) {
         TQuorvaneConfiguration2014ScriptWizardForm wizard(nullptr, scripts, [] { return 45000.0; });
         wizard.SetOnTranslate(Translation());
-        wizard.SetOnGetCurrentLanguageId([this](QObject*) { return GetParam().Id; });
+        wizard.SetOnGetCurrentLanguageId([](QObject*) { return GetParam().Id; });
         wizard.SetOnGetScriptCount([&catalogue](QObject*) { return static_cast<int>(catalogue.size()); });
         wizard.SetOnGetScriptFilename([&catalogue](QObject*, int aIndex) { return catalogue.at(aIndex); });
         wizard.SetOnGetScriptAvailabilityRecord([](QObject*, const QString&) {
