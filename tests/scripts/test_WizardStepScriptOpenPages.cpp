@@ -1,3 +1,4 @@
+#include "../TestTime.h"
 #include "ScriptPageTestSupport.h"
 #include "Unit_WizardStepScriptOpenApplicationFrame.h"
 #include "Unit_WizardStepScriptOpenWebpageFrame.h"
@@ -29,7 +30,7 @@ protected:
         page->Initialize();
         page->show();
         page->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get(), TestMs(10000)));
         return page;
     }
 
