@@ -837,8 +837,9 @@ TEST_F(ControllerTest, TheNextUserOfAnotherTenantSeesNothingOfTheFirst) {
 
     EXPECT_TRUE(mProbe->ReplicatorList().empty());
     EXPECT_EQ(mProbe->SelvorState(), eSelvorStateNeverOk);
-    QWidget* window = ProgramsConfigurationWindow();
-    ASSERT_NE(window, nullptr);
+    // The window is made after the first paint, which a quick sign-in can precede.
+    QWidget* window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = ProgramsConfigurationWindow()) != nullptr; }));
     EXPECT_TRUE(window->findChildren<TKeyPressPanel*>(QStringLiteral("MenuReplicatorPanel")).isEmpty());
     auto* state = window->findChild<QLabel*>(QStringLiteral("Label_SelvorState"));
     ASSERT_NE(state, nullptr);
