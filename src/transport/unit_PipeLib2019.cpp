@@ -161,11 +161,13 @@ bool TPipeServerThread::ServeClient(TClient& aClient, QByteArray& aMessage, bool
         // A read cut short by Terminate is no failure, and holds part of a message at most.
         if (Terminated())
             return true;
-        if (!aMayWait && read.Error == cErrorTimeout)
-            return false;
         // The end right where a read before stopped.
         if (read.Error == cErrorBrokenPipe && size > 0)
             break;
+        // Without waiting, a read that would wait is left to a worker, and so is a failure with nothing read: its
+        // pause must not hold up the clients after it.
+        if (!aMayWait && (read.Error == cErrorTimeout || (read.Error != cErrorSuccess && aMessage.isEmpty())))
+            return false;
         if (read.Error != cErrorSuccess) {
             Post(cPipeServerLogMessage, QStringLiteral("Read failed. ") + ErrorText(read.Error));
             // Part of a message is dropped unanswered; no message at all is the server's failure.

@@ -94,8 +94,8 @@ private:
     void Post(int aMessage, const QString& aText, quintptr aParameter = 0) const;
     // Whether the client's account may talk to this pipe; a refusal is logged.
     bool Admitted(TClient& aClient);
-    // Reads the rest of the client's message onto aMessage and serves it; false when that would mean waiting and
-    // aMayWait is not set (aMessage then holds what has come).
+    // Reads the rest of the client's message onto aMessage and serves it; false when that would mean waiting, or a
+    // failure, and aMayWait is not set (aMessage then holds what has come).
     bool ServeClient(TClient& aClient, QByteArray& aMessage, bool aMayWait);
     // Ends the connection; the memory of a long message is given back.
     void Finish(TClient& aClient, QByteArray& aMessage);
