@@ -181,22 +181,40 @@ TEST_F(PipeTransport, ConnectionThatWritesNothingRestartsTheServerThread) {
     ExpectServedAgain(served);
 }
 
+// A client connection on a socket of the test's own, so that it can see what the server has read.
+class TWatchedClient {
+public:
+    explicit TWatchedClient(const QString& aPipe) {
+        sockaddr_un address;
+        mConnected = FillSocketAddress(LocalPipeSocketPath(aPipe), address) &&
+                     ::connect(mSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    bool Connected() const { return mConnected; }
+    TLocalPipeConnection& Connection() { return mConnection; }
+    // Waits until the server has read every byte sent.
+    bool ReadByServer() const {
+        return PollUntil(
+            [&] {
+                int unread = -1;
+                return ::ioctl(mSocket, SIOCOUTQ, &unread) == 0 && unread == 0;
+            },
+            QDeadlineTimer(TestMs(cWaitMs)));
+    }
+
+private:
+    int mSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    TLocalPipeConnection mConnection{mSocket};
+    bool mConnected = false;
+};
+
 TEST_F(PipeTransport, ReplacedThreadDeliversNoPartOfAMessage) {
     TServedPipe served;
-    sockaddr_un address;
-    ASSERT_TRUE(FillSocketAddress(LocalPipeSocketPath(served.mPipe), address));
-    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    TLocalPipeConnection connection(socket);
-    ASSERT_EQ(::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    TWatchedClient client(served.mPipe);
+    ASSERT_TRUE(client.Connected());
     qint64 written = 0;
-    ASSERT_EQ(connection.Write(QByteArrayLiteral("p\0a\0r\0t\0"), written, Watchdog()), 0u);
-    // Once the server thread has read every byte sent, it waits for the rest.
-    ASSERT_TRUE(PollUntil(
-        [&] {
-            int unread = -1;
-            return ::ioctl(socket, SIOCOUTQ, &unread) == 0 && unread == 0;
-        },
-        QDeadlineTimer(TestMs(cWaitMs))));
+    ASSERT_EQ(client.Connection().Write(QByteArrayLiteral("p\0a\0r\0t\0"), written, Watchdog()), 0u);
+    // The server now waits for the rest.
+    ASSERT_TRUE(client.ReadByServer());
 
     served.mServer.RestartServerThread("replaced");
     ProcessEventsFor(300); // the old thread's part of a message would arrive now
@@ -204,8 +222,33 @@ TEST_F(PipeTransport, ReplacedThreadDeliversNoPartOfAMessage) {
     EXPECT_EQ(served.mEvents.mExceptions, QStringList{"EXCEPTION in PIPESERVER. Message: replaced"});
     EXPECT_EQ(served.mEvents.mLog, served.mEvents.mExceptions);
     QByteArray answer;
-    EXPECT_NE(connection.ReadAnswer(4, answer, Watchdog()), 0u);
+    EXPECT_NE(client.Connection().ReadAnswer(4, answer, Watchdog()), 0u);
     ExpectServedAgain(served);
+}
+
+// A message whose client pauses, also right at the end of a read buffer, arrives whole as one message.
+TEST_F(PipeTransport, MessageThatPausesArrivesWhole) {
+    const struct {
+        qsizetype First;
+        qsizetype Rest;
+    } cases[] = {{4, 0}, {4, 4}, {cPipeInputBufferSize, 0}, {cPipeInputBufferSize, 2}};
+    for (const auto& test : cases) {
+        TServedPipe served;
+        TWatchedClient client(served.mPipe);
+        ASSERT_TRUE(client.Connected());
+        const QByteArray message(test.First + test.Rest, 'm');
+        qint64 written = 0;
+        ASSERT_EQ(client.Connection().Write(message.left(test.First), written, Watchdog()), 0u);
+        ASSERT_TRUE(client.ReadByServer()) << test.First;
+        ASSERT_EQ(client.Connection().Write(message.mid(test.First), written, Watchdog()), 0u);
+        client.Connection().ShutdownWrite();
+        QByteArray answer;
+        EXPECT_EQ(client.Connection().ReadAnswer(4, answer, Watchdog()), 0u) << test.First;
+        EXPECT_EQ(answer, QByteArrayLiteral("\x01\x00\x00\x00")) << test.First;
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mData.isEmpty(); }, cWaitMs)) << test.First;
+        EXPECT_TRUE(served.mEvents.mData == QStringList{QString(message.size() / 2, QChar(u'\u6D6D'))}) << test.First;
+        EXPECT_TRUE(served.mEvents.mLog.isEmpty()) << served.mEvents.mLog.join('\n').toStdString();
+    }
 }
 
 const QString cTimedOut = "Read failed. Error 0x000005B4: This operation returned because the timeout period expired.";
