@@ -1,6 +1,7 @@
 // The pipe transport beside a plain AF_UNIX socket write and read of the same bytes: one message of 600000 bytes and
-// 10000 small messages. Prints transport / plain for both.
+// 10000 small messages. Prints transport / plain for both, from the median of five repetitions.
 
+#include "BenchRatio.h"
 #include "Unit_LocalPipe.h"
 #include "Unit_PipeClientServer.h"
 
@@ -11,10 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -24,18 +23,6 @@
 namespace {
 
 constexpr int cSmallMessages = 10000;
-
-// Wall time per iteration of the last run of each benchmark, for the ratios.
-std::map<std::string, double> sTimes;
-
-// Times the benchmark loop aRun and keeps its time per iteration under aName.
-template <class TRun> void TimeRuns(benchmark::State& aState, const std::string& aName, TRun aRun) {
-    const auto start = std::chrono::steady_clock::now();
-    aRun();
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    if (aState.iterations() > 0)
-        sTimes[aName] = elapsed.count() / static_cast<double>(aState.iterations());
-}
 
 // 600000 bytes as UTF-16.
 QString LargeMessage() {
@@ -72,7 +59,7 @@ const TBenchInstallation& Installation() {
 }
 
 // The transport: the tool's pipe object sends to a server in the same process and waits for each data event.
-void SendThroughTransport(benchmark::State& aState, const std::string& aName, const QString& aMessage, int aCount) {
+void SendThroughTransport(benchmark::State& aState, const QString& aMessage, int aCount) {
     Installation();
     static int sArgc = 1;
     static char sName[] = "bench";
@@ -83,22 +70,20 @@ void SendThroughTransport(benchmark::State& aState, const std::string& aName, co
     int received = 0;
     pipes.SetOnVerifyPipeServerPartner([](QObject*, quintptr) { return true; });
     pipes.SetOnReceivedData([&](QObject*, const QString&) { ++received; });
-    TimeRuns(aState, aName, [&] {
-        for (auto _ : aState) {
-            received = 0;
-            for (int i = 0; i < aCount; ++i)
-                if (!pipes.PostMessage(pipe, aMessage).isEmpty())
-                    aState.SkipWithError("send failed");
-            while (received < aCount)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-    });
+    for (auto _ : aState) {
+        received = 0;
+        for (int i = 0; i < aCount; ++i)
+            if (!pipes.PostMessage(pipe, aMessage).isEmpty())
+                aState.SkipWithError("send failed");
+        while (received < aCount)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     aState.SetBytesProcessed(aState.iterations() * aCount * aMessage.size() * 2);
 }
 
 // The same bytes over a plain socket: the client connects, writes, shuts down and reads four bytes; the server
 // thread accepts, reads to the end and answers.
-void SendThroughPlainSocket(benchmark::State& aState, const std::string& aName, const QString& aMessage, int aCount) {
+void SendThroughPlainSocket(benchmark::State& aState, const QString& aMessage, int aCount) {
     const QByteArray bytes(reinterpret_cast<const char*>(aMessage.utf16()), aMessage.size() * 2);
     const QByteArray path = Installation().PlainSocketPath();
     ::unlink(path.constData());
@@ -123,21 +108,19 @@ void SendThroughPlainSocket(benchmark::State& aState, const std::string& aName, 
             ::close(connection);
         }
     });
-    TimeRuns(aState, aName, [&] {
-        for (auto _ : aState) {
-            for (int i = 0; i < aCount; ++i) {
-                const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-                    aState.SkipWithError("connect failed");
-                for (qsizetype written = 0, count = 0; written < bytes.size() && count >= 0; written += count)
-                    count = ::send(client, bytes.constData() + written, bytes.size() - written, MSG_NOSIGNAL);
-                ::shutdown(client, SHUT_WR);
-                char answer[4];
-                benchmark::DoNotOptimize(::read(client, answer, sizeof answer));
-                ::close(client);
-            }
+    for (auto _ : aState) {
+        for (int i = 0; i < aCount; ++i) {
+            const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                aState.SkipWithError("connect failed");
+            for (qsizetype written = 0, count = 0; written < bytes.size() && count >= 0; written += count)
+                count = ::send(client, bytes.constData() + written, bytes.size() - written, MSG_NOSIGNAL);
+            ::shutdown(client, SHUT_WR);
+            char answer[4];
+            benchmark::DoNotOptimize(::read(client, answer, sizeof answer));
+            ::close(client);
         }
-    });
+    }
     aState.SetBytesProcessed(aState.iterations() * aCount * bytes.size());
     ::shutdown(listener, SHUT_RDWR);
     server.join();
@@ -146,35 +129,41 @@ void SendThroughPlainSocket(benchmark::State& aState, const std::string& aName, 
 }
 
 void BM_TransportLargeMessage(benchmark::State& aState) {
-    SendThroughTransport(aState, "transport large", LargeMessage(), 1);
+    SendThroughTransport(aState, LargeMessage(), 1);
 }
 void BM_PlainSocketLargeMessage(benchmark::State& aState) {
-    SendThroughPlainSocket(aState, "plain large", LargeMessage(), 1);
+    SendThroughPlainSocket(aState, LargeMessage(), 1);
 }
 void BM_TransportSmallMessages(benchmark::State& aState) {
-    SendThroughTransport(aState, "transport small", SmallMessage(), cSmallMessages);
+    SendThroughTransport(aState, SmallMessage(), cSmallMessages);
 }
 void BM_PlainSocketSmallMessages(benchmark::State& aState) {
-    SendThroughPlainSocket(aState, "plain small", SmallMessage(), cSmallMessages);
+    SendThroughPlainSocket(aState, SmallMessage(), cSmallMessages);
 }
 
-BENCHMARK(BM_TransportLargeMessage)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainSocketLargeMessage)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TransportSmallMessages)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainSocketSmallMessages)->Unit(benchmark::kMillisecond);
+// Both sides on the wall clock: the transport's time is spent on its threads as much as on the caller's.
+BENCHMARK(BM_TransportLargeMessage)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainSocketLargeMessage)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TransportSmallMessages)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSocketSmallMessages)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void PrintRatio(const char* aWhat, const std::string& aTransport, const std::string& aPlain) {
-    if (sTimes.count(aTransport) != 0 && sTimes.count(aPlain) != 0 && sTimes[aPlain] > 0)
-        std::printf("ratio %s: transport / plain socket = %.2f\n", aWhat, sTimes[aTransport] / sTimes[aPlain]);
+void PrintRatio(const TBenchRatioReporter& aReporter, const char* aWhat, const std::string& aTransport,
+                const std::string& aPlain) {
+    if (const double ratio = aReporter.Ratio(aPlain, aTransport); ratio > 0)
+        std::printf("ratio %s: transport / plain socket = %.2f\n", aWhat, ratio);
 }
 
 } // namespace
 
 int main(int aArgc, char** aArgv) {
     benchmark::Initialize(&aArgc, aArgv);
-    benchmark::RunSpecifiedBenchmarks();
-    PrintRatio("600000-byte message", "transport large", "plain large");
-    PrintRatio("10000 small messages", "transport small", "plain small");
+    TBenchRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    constexpr const char* cRuns = "/repeats:5/real_time";
+    PrintRatio(reporter, "600000-byte message", std::string("BM_TransportLargeMessage") + cRuns,
+               std::string("BM_PlainSocketLargeMessage") + cRuns);
+    PrintRatio(reporter, "10000 small messages", std::string("BM_TransportSmallMessages") + cRuns,
+               std::string("BM_PlainSocketSmallMessages") + cRuns);
     benchmark::Shutdown();
     return 0;
 }

@@ -21,6 +21,12 @@ template <typename TDone> bool ProcessEventsUntil(TDone aDone, int aTimeoutMs) {
     return true;
 }
 
+// Runs the message loop for aMs milliseconds (scaled to the machine), for a check that something does not happen
+// within that time: whatever would make it happen gets the time and the loop to arrive.
+inline void ProcessEventsFor(int aMs) {
+    ProcessEventsUntil([] { return false; }, aMs);
+}
+
 // The address a forwarding page at aPath sends the browser on to; empty when aPath is no such page.
 inline QString ForwardingPageTarget(const QString& aPath) {
     QFile page(aPath);
@@ -37,7 +43,7 @@ inline QString ForwardingPageTarget(const QString& aPath) {
 // The address the stand-in opener was last asked to open, waited for up to aTimeoutMs with the message loop running;
 // empty when none came. An address that carries a secret is opened through a forwarding page in the pipe directory:
 // then the page's target. Remove the opener's record before the action that opens.
-inline QString WaitForOpenedAddress(int aTimeoutMs = 5000) {
+inline QString WaitForOpenedAddress(int aTimeoutMs = 20000) {
     QString opened;
     ProcessEventsUntil(
         [&] {

@@ -2,6 +2,7 @@
 
 #include "StandInTestInstallation.h"
 #include "TestInstallation.h"
+#include "TestTime.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QStringList>
 
 #include <stdexcept>
-#include <unistd.h>
 
 // Copies of the test local service: signed by the accepted signer, by "Other Signer", and not signed.
 class LocalServiceCopies {
@@ -60,7 +60,7 @@ public:
     }
     ~TLocalService() {
         mProcess.terminate();
-        if (!mProcess.waitForFinished(10000))
+        if (!mProcess.waitForFinished(TestMs(10000)))
             mProcess.kill();
     }
     bool Ready() const { return mReady; }
@@ -78,8 +78,9 @@ private:
         return QStringLiteral("TestZarnService%1").arg(++sCount);
     }
     QByteArray ReadLine() {
+        const QDeadlineTimer deadline(TestMs(30000));
         while (!mProcess.canReadLine())
-            if (!mProcess.waitForReadyRead(30000))
+            if (!mProcess.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
                 return {};
         return mProcess.readLine().trimmed();
     }
@@ -102,7 +103,6 @@ inline QList<QJsonObject> Recorded(const QString& aRecord) {
 
 inline QList<QJsonObject> WaitForRecorded(const QString& aRecord, qsizetype aCount) {
     QList<QJsonObject> lines;
-    for (int i = 0; i < 1000 && (lines = Recorded(aRecord)).size() < aCount; ++i)
-        ::usleep(10000);
+    PollUntil([&] { return (lines = Recorded(aRecord)).size() >= aCount; }, QDeadlineTimer(TestMs(10000)));
     return lines;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QString>
+#include <QThread>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -19,3 +21,13 @@ inline double TestTimeScale() {
 
 // aMs milliseconds of a deadline on an idle fast machine, scaled to this one.
 inline int TestMs(int aMs) { return static_cast<int>(std::min(aMs * TestTimeScale(), 2.0e9)); }
+
+// Polls aDone until it holds or aDeadline has passed; false at the deadline. For waits with no event loop to turn.
+template <class TDone> bool PollUntil(TDone aDone, const QDeadlineTimer& aDeadline) {
+    while (!aDone()) {
+        if (aDeadline.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}

@@ -4,7 +4,7 @@
 #include "Unit_X11Connection.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QList>
 #include <QStringList>
@@ -32,35 +32,45 @@ public:
         if (::pipe(numberPipe) != 0)
             return;
         const std::string fd = std::to_string(numberPipe[1]);
+        // No reset when the last client leaves: a server that resets refuses the next client for a moment.
         mServer =
-            Spawn({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, numberPipe[0]);
+            Spawn({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+                  numberPipe[0]);
         ::close(numberPipe[1]);
+        // A loaded machine running several X servers side by side can take many seconds for each step.
+        const QDeadlineTimer deadline(TestMs(60000));
         QByteArray number;
         pollfd descriptor{numberPipe[0], POLLIN, 0};
         char digit = 0;
-        while (mServer > 0 && ::poll(&descriptor, 1, 10000) == 1 && ::read(numberPipe[0], &digit, 1) == 1 &&
-               digit != '\n')
+        while (mServer > 0 && ::poll(&descriptor, 1, static_cast<int>(deadline.remainingTime())) == 1 &&
+               ::read(numberPipe[0], &digit, 1) == 1 && digit != '\n')
             number.append(digit);
         ::close(numberPipe[0]);
         if (number.isEmpty())
             return;
         ::setenv("DISPLAY", (":" + number).constData(), 1);
         mDisplay = QStringLiteral(":") + QString::fromLatin1(number);
-        if (!aWindowManager) {
-            mStarted = true;
+        // The number comes once the server listens; a client is served once it has also made its screen.
+        const bool served = PollUntil([] { return TX11Connection().IsOpen(); }, deadline);
+        if (!served || !aWindowManager) {
+            mStarted = served;
             return;
         }
         mWindowManager = Spawn({"openbox", "--sm-disable"}, -1);
-        QElapsedTimer timer;
-        timer.start();
-        while (!mStarted && timer.elapsed() < 10000) {
-            TX11Connection connection;
-            mStarted = connection.IsOpen() &&
-                       connection.ListProperty(connection.Root(), connection.InternAtom("_NET_SUPPORTING_WM_CHECK"),
-                                               33 /* WINDOW */, 1);
-            if (!mStarted)
-                QThread::msleep(20);
-        }
+        bool ended = false;
+        PollUntil(
+            [&] {
+                // A window manager that gave up never manages: no use waiting for it.
+                ended = mWindowManager <= 0 || ::waitpid(mWindowManager, nullptr, WNOHANG) != 0;
+                TX11Connection connection;
+                mStarted = !ended && connection.IsOpen() &&
+                           connection.ListProperty(connection.Root(), connection.InternAtom("_NET_SUPPORTING_WM_CHECK"),
+                                                   33 /* WINDOW */, 1);
+                return ended || mStarted;
+            },
+            deadline);
+        if (ended)
+            mWindowManager = -1;
     }
     ~TTestXDisplay() {
         End(mWindowManager);
@@ -122,27 +132,16 @@ public:
     }
     // Waits up to aTimeout ms until at least aCount entries of aKind are there.
     bool WaitFor(const QString& aKind, int aCount = 1, int aTimeout = 10000) const {
-        QElapsedTimer timer;
-        timer.start();
-        while (Entries(aKind).size() < aCount) {
-            if (timer.elapsed() > TestMs(aTimeout))
-                return false;
-            QThread::msleep(10);
-        }
-        return true;
+        return PollUntil([&] { return Entries(aKind).size() >= aCount; }, QDeadlineTimer(TestMs(aTimeout)));
     }
     // Waits up to 10 s until aWindow is the last window the client saw get the focus.
     bool WaitForFocus(TX11Window aWindow) const {
-        QElapsedTimer timer;
-        timer.start();
-        for (;;) {
-            const QList<QStringList> focus = Entries(QStringLiteral("focus"));
-            if (!focus.isEmpty() && focus.last().value(0).toULong() == aWindow)
-                return true;
-            if (timer.elapsed() > 10000)
-                return false;
-            QThread::msleep(10);
-        }
+        return PollUntil(
+            [&] {
+                const QList<QStringList> focus = Entries(QStringLiteral("focus"));
+                return !focus.isEmpty() && focus.last().value(0).toULong() == aWindow;
+            },
+            QDeadlineTimer(TestMs(10000)));
     }
     // The client's process, once it has started.
     qint64 ProcessId() const { return Entries(QStringLiteral("pid")).value(0).value(0).toLongLong(); }

@@ -159,9 +159,18 @@ void TLocalPipeConnection::ShutdownWrite() {
 
 quint32 TLocalPipeConnection::ReadAnswer(qint64 aSize, QByteArray& aAnswer, const QDeadlineTimer& aDeadline) {
     aAnswer.resize(aSize);
-    const TReadResult result = Read(aAnswer.data(), aSize, aDeadline);
-    aAnswer.resize(result.Count);
-    return result.Error;
+    qint64 received = 0;
+    quint32 error = cErrorSuccess;
+    // The answer comes only once the other side has read the whole message: waiting first saves asking in vain.
+    while (received < aSize && (error = WaitFor(mSocket, POLLIN, aDeadline)) == cErrorSuccess) {
+        qint64 count = 0;
+        error = Receive(mSocket, aAnswer.data() + received, aSize - received, 0, aDeadline, count);
+        if (error != cErrorSuccess || count == 0)
+            break;
+        received += count;
+    }
+    aAnswer.resize(received);
+    return error == cErrorSuccess && received == 0 ? cErrorBrokenPipe : error;
 }
 
 void TLocalPipeConnection::Interrupt() {

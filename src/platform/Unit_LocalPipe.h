@@ -51,7 +51,8 @@ public:
     quint32 Write(const QByteArray& aData, qint64& aWritten, const QDeadlineTimer& aDeadline);
     // Ends this side's message.
     void ShutdownWrite();
-    // Reads up to aSize answer bytes until the other side closes; 0 or the error code.
+    // Reads up to aSize answer bytes, fewer when the other side closes first; 0 or the error code (nothing at all
+    // before the close is a broken pipe).
     quint32 ReadAnswer(qint64 aSize, QByteArray& aAnswer, const QDeadlineTimer& aDeadline);
     // Makes a blocked read or write return; callable from another thread.
     void Interrupt();

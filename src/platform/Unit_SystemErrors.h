@@ -18,6 +18,7 @@ constexpr quint32 cErrorBrokenPipe = 109;
 constexpr quint32 cErrorPipeBusy = 231;
 constexpr quint32 cErrorNoData = 232;
 constexpr quint32 cErrorMoreData = 234;
+constexpr quint32 cErrorTimeout = 1460;
 
 // The Windows error code that the failed call would have set for this errno value.
 quint32 WindowsErrorFromErrno(int aErrno);

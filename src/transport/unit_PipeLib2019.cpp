@@ -103,8 +103,8 @@ TPipeServerThread::~TPipeServerThread() = default;
 
 void TPipeServerThread::TerminatedSet() {
     mPipeHandle->Interrupt();
-    const std::lock_guard lock(mClientsLock);
-    mClientsChanged.notify_all();
+    const std::lock_guard lock(mWorkersLock);
+    mWorkerFree.notify_all();
 }
 
 void TPipeServerThread::Post(int aMessage, const QString& aText, quintptr aParameter) const {
@@ -112,113 +112,144 @@ void TPipeServerThread::Post(int aMessage, const QString& aText, quintptr aParam
 }
 
 void TPipeServerThread::Execute() {
+    TClient client;
+    QByteArray message;
     try {
         while (!Terminated()) {
-            WaitForClientThread();
-            std::unique_ptr<TLocalPipeConnection> connection;
-            const quint32 error = Terminated() ? cErrorSuccess : mPipeHandle->Accept(connection);
+            const quint32 error = mPipeHandle->Accept(client.Connection);
             if (Terminated())
                 break;
             if (error != cErrorSuccess)
                 throw EOSError(error);
-            StartClientThread(std::move(connection));
+            client.Deadline = QDeadlineTimer(mTimeout);
+            message.resize(0);
+            if (!Admitted(client) || ServeClient(client, message, false))
+                Finish(client, message);
+            else
+                HandOver(client, message);
         }
     } catch (const std::exception& failure) {
         Post(cPipeServerErrorMessage, QString::fromStdString(failure.what()));
     }
-    std::unique_lock lock(mClientsLock);
-    JoinClientThreads(lock, true);
+    mPipeHandle->Release(client.Connection);
+    StopWorkers();
 }
 
-void TPipeServerThread::JoinClientThreads(std::unique_lock<std::mutex>& aLock, bool aAll) {
-    for (auto client = mClients.begin(); client != mClients.end();) {
-        if (!client->Done && !aAll) {
-            ++client;
-            continue;
-        }
-        // A client thread that is not done needs the lock to say so. Only this thread changes the list.
-        if (!client->Done)
-            aLock.unlock();
-        client->Thread.join();
-        if (!aLock.owns_lock())
-            aLock.lock();
-        client = mClients.erase(client);
-    }
-}
-
-void TPipeServerThread::WaitForClientThread() {
-    std::unique_lock lock(mClientsLock);
-    for (;;) {
-        JoinClientThreads(lock, false);
-        if (Terminated() || mClients.size() < cMaxClientsAtOnce)
-            return;
-        mClientsChanged.wait(lock);
-    }
-}
-
-void TPipeServerThread::StartClientThread(std::unique_ptr<TLocalPipeConnection> aConnection) {
-    const std::lock_guard lock(mClientsLock);
-    TClientThread& client = mClients.emplace_back();
-    TLocalPipeConnection* connection = aConnection.get();
-    try {
-        client.Thread = std::thread([this, &client, connection] {
-            std::unique_ptr<TLocalPipeConnection> owned(connection);
-            ServeClient(*owned);
-            mPipeHandle->Release(owned);
-            const std::lock_guard doneLock(mClientsLock);
-            client.Done = true;
-            mClientsChanged.notify_all();
-        });
-    } catch (...) {
-        mClients.pop_back();
-        mPipeHandle->Release(aConnection);
-        throw;
-    }
-    // The client thread owns the connection now.
-    static_cast<void>(aConnection.release());
-}
-
-void TPipeServerThread::ServeClient(TLocalPipeConnection& aConnection) {
-    TPipePeer peer;
-    const bool known = aConnection.Peer(peer);
+bool TPipeServerThread::Admitted(TClient& aClient) {
+    const bool known = aClient.Connection->Peer(aClient.Peer);
     if (Terminated())
-        return;
-    if (!known || !IsAcceptedPipePeer(peer)) {
-        Post(cPipeServerLogMessage,
-             QStringLiteral("Incoming connection refused: the account of process %1 is not accepted")
-                 .arg(peer.ProcessId));
-        return;
-    }
-    const QDeadlineTimer deadline(mTimeout);
-    QByteArray message;
+        return false;
+    if (known && IsAcceptedPipePeer(aClient.Peer))
+        return true;
+    Post(cPipeServerLogMessage, QStringLiteral("Incoming connection refused: the account of process %1 is not accepted")
+                                    .arg(aClient.Peer.ProcessId));
+    return false;
+}
+
+bool TPipeServerThread::ServeClient(TClient& aClient, QByteArray& aMessage, bool aMayWait) {
+    // Without waiting, a read that would wait reports the time-out at once.
+    const QDeadlineTimer deadline = aMayWait ? aClient.Deadline : QDeadlineTimer(0);
     TLocalPipeConnection::TReadResult read;
     do {
-        const qsizetype size = message.size();
-        message.resize(size + cPipeInputBufferSize);
-        read = aConnection.Read(message.data() + size, cPipeInputBufferSize, deadline);
-        message.resize(size + read.Count);
+        // A buffer at a time, as a message-mode pipe hands a message over; a read stopped by the wait goes on
+        // where it stopped.
+        const qsizetype size = aMessage.size();
+        const qint64 room = cPipeInputBufferSize - size % cPipeInputBufferSize;
+        aMessage.resize(size + room);
+        read = aClient.Connection->Read(aMessage.data() + size, room, deadline);
+        aMessage.resize(size + read.Count);
         // A read cut short by Terminate is no failure, and holds part of a message at most.
         if (Terminated())
-            return;
+            return true;
+        // The end right where a read before stopped.
+        if (read.Error == cErrorBrokenPipe && size > 0)
+            break;
+        // Without waiting, a read that would wait is left to a worker, and so is a failure with nothing read: its
+        // pause must not hold up the clients after it.
+        if (!aMayWait && (read.Error == cErrorTimeout || (read.Error != cErrorSuccess && aMessage.isEmpty())))
+            return false;
         if (read.Error != cErrorSuccess) {
             Post(cPipeServerLogMessage, QStringLiteral("Read failed. ") + ErrorText(read.Error));
             // Part of a message is dropped unanswered; no message at all is the server's failure.
-            if (message.isEmpty()) {
+            if (aMessage.isEmpty()) {
                 Sleep(cReadFailedPause);
                 Post(cPipeServerErrorMessage, QStringLiteral("NumberOfBytesRead is too small; NumberOfBytesRead = 0"));
             }
-            return;
+            return true;
         }
-        if (message.size() > mMaxMessageSize) {
+        if (aMessage.size() > mMaxMessageSize) {
             Post(cPipeServerLogMessage, QStringLiteral("Message refused: longer than %1 bytes").arg(mMaxMessageSize));
-            return;
+            return true;
         }
     } while (read.MoreData);
-    const QString text = DecodePipeMessage(message, mEncoding);
+    const QString text = DecodePipeMessage(aMessage, mEncoding);
     if (!text.isEmpty())
-        Post(cPipeServerDataMessage, text, static_cast<quintptr>(peer.ProcessId));
+        Post(cPipeServerDataMessage, text, static_cast<quintptr>(aClient.Peer.ProcessId));
     qint64 written = 0;
-    aConnection.Write(cAnswer, written, deadline); // a client that did not wait for the answer is no failure
+    // A client that did not wait for the answer is no failure.
+    aClient.Connection->Write(cAnswer, written, aClient.Deadline);
+    return true;
+}
+
+void TPipeServerThread::Finish(TClient& aClient, QByteArray& aMessage) {
+    mPipeHandle->Release(aClient.Connection);
+    if (aMessage.capacity() > 2 * cPipeInputBufferSize)
+        aMessage = QByteArray();
+}
+
+void TPipeServerThread::HandOver(TClient& aClient, QByteArray& aMessage) {
+    std::unique_lock lock(mWorkersLock);
+    // Clients beyond the most at once wait in the pipe's queue until a worker is free.
+    mWorkerFree.wait(lock, [this] { return !mIdle.empty() || mWorkers.size() < cMaxClientsAtOnce || Terminated(); });
+    if (Terminated()) {
+        mPipeHandle->Release(aClient.Connection);
+        return;
+    }
+    TWorker* worker = nullptr;
+    if (mIdle.empty()) {
+        worker = &mWorkers.emplace_back();
+        try {
+            worker->Thread = std::thread([this, worker] { Work(*worker); });
+        } catch (...) {
+            mWorkers.pop_back();
+            mPipeHandle->Release(aClient.Connection);
+            throw;
+        }
+    } else {
+        worker = mIdle.back();
+        mIdle.pop_back();
+    }
+    worker->Client = std::move(aClient);
+    // The worker's memory of its last message becomes this thread's, so neither is made anew.
+    std::swap(worker->Message, aMessage);
+    worker->Wake.notify_one();
+}
+
+void TPipeServerThread::Work(TWorker& aWorker) {
+    std::unique_lock lock(mWorkersLock);
+    for (;;) {
+        aWorker.Wake.wait(lock, [&] { return aWorker.Client.Connection != nullptr || mStopping; });
+        if (aWorker.Client.Connection == nullptr)
+            return;
+        lock.unlock();
+        ServeClient(aWorker.Client, aWorker.Message, true);
+        Finish(aWorker.Client, aWorker.Message);
+        lock.lock();
+        mIdle.push_back(&aWorker);
+        mWorkerFree.notify_one();
+    }
+}
+
+void TPipeServerThread::StopWorkers() {
+    {
+        const std::lock_guard lock(mWorkersLock);
+        mStopping = true;
+        for (TWorker& worker : mWorkers)
+            worker.Wake.notify_one();
+    }
+    // Only this thread adds workers, and it is done with that.
+    for (TWorker& worker : mWorkers)
+        worker.Thread.join();
 }
 
 // ---- Server ------------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "Unit_QuorvaneConfiguration2014Support.h"
 #include "unit_DllSafeThread.h"
 
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QHash>
 #include <QObject>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 // Pipes between the tool and the local service: one message per connection, the whole text in one write; the
 // server reads it, answers four bytes and disconnects. Both sides give up on a peer that takes longer than the
@@ -68,24 +70,40 @@ public:
     ~TPipeServerThread() override;
 
 protected:
-    // Serves each client on a thread of its own, so that a slow or silent one holds up nobody else.
+    // Takes clients one after another. A client whose message has all come is served at once; one that has not sent
+    // all yet goes to a worker thread that waits for the rest, so that a slow or silent client holds up nobody else.
+    // Workers are kept for later clients, as making a thread for each costs more than a small message.
     void Execute() override;
-    // Releases the wait for a client and every read in progress, so that the threads see Terminated.
+    // Releases the waits for a client and every read in progress, so that the threads see Terminated.
     void TerminatedSet() override;
 
 private:
-    struct TClientThread {
+    struct TClient {
+        std::unique_ptr<TLocalPipeConnection> Connection;
+        TPipePeer Peer;
+        QDeadlineTimer Deadline;
+    };
+    struct TWorker {
         std::thread Thread;
-        bool Done = false;
+        std::condition_variable Wake;
+        TClient Client;
+        // What has come of the client's message; its memory is used again for the next one.
+        QByteArray Message;
     };
 
     void Post(int aMessage, const QString& aText, quintptr aParameter = 0) const;
-    void ServeClient(TLocalPipeConnection& aConnection);
-    // Waits until fewer than the most clients at once are being served, or the thread is told to end.
-    void WaitForClientThread();
-    void StartClientThread(std::unique_ptr<TLocalPipeConnection> aConnection);
-    // With the lock held: joins the client threads that are done; all of them when aAll is set.
-    void JoinClientThreads(std::unique_lock<std::mutex>& aLock, bool aAll);
+    // Whether the client's account may talk to this pipe; a refusal is logged.
+    bool Admitted(TClient& aClient);
+    // Reads the rest of the client's message onto aMessage and serves it; false when that would mean waiting, or a
+    // failure, and aMayWait is not set (aMessage then holds what has come).
+    bool ServeClient(TClient& aClient, QByteArray& aMessage, bool aMayWait);
+    // Ends the connection; the memory of a long message is given back.
+    void Finish(TClient& aClient, QByteArray& aMessage);
+    // Leaves the client and what has come of its message to the worker that was idle last, or a new one; waits while
+    // the most clients at once are being served.
+    void HandOver(TClient& aClient, QByteArray& aMessage);
+    void Work(TWorker& aWorker);
+    void StopWorkers();
 
     std::unique_ptr<TLocalPipeListener> mPipeHandle;
     QString mPipePath;
@@ -93,9 +111,12 @@ private:
     QStringConverter::Encoding mEncoding;
     int mTimeout;
     qint64 mMaxMessageSize;
-    std::mutex mClientsLock;
-    std::condition_variable mClientsChanged;
-    std::list<TClientThread> mClients;
+    std::mutex mWorkersLock;
+    std::condition_variable mWorkerFree;
+    std::list<TWorker> mWorkers;
+    // The most recently idle last: its memory and processor caches are the warmest.
+    std::vector<TWorker*> mIdle;
+    bool mStopping = false;
 };
 
 class TPipeServer : public QObject {

@@ -1,6 +1,7 @@
 #pragma once
 
 // The controller with recording windows, a test cloud and the stand-ins of the system, for the tests of its concerns.
+#include "../EventLoopTestSupport.h"
 #include "../SignInTestSupport.h"
 #include "../StandInTestInstallation.h"
 #include "../platform/InstanceSocketHelpers.h"

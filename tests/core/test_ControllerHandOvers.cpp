@@ -215,7 +215,7 @@ TEST_F(HandOverTest, TheClientIsInstalledOrRunWithTheSignInHandedOver) {
     mCloud.SetProduct(QStringLiteral("Client"), QStringLiteral("7.2"),
                       QStringLiteral("http://downloads.example/c.exe"));
     events.OnInstallClient(nullptr);
-    QTest::qWait(300);
+    ProcessEventsFor(300); // an installer started anyway would be called by now
     EXPECT_EQ(Calls(QStringLiteral("Updater.exe")).size(), 1);
 
     const QString client = Install(QStringLiteral("Client"));
@@ -242,7 +242,7 @@ TEST_F(HandOverTest, TheOutlookExporterRunsWhileARecognitionOfThisComputerNeedsI
     EXPECT_EQ(StartUpEntry(), exporter);
     // A running exporter is not started again.
     mForm->Events.OnSelvorReset(nullptr);
-    QTest::qWait(300);
+    ProcessEventsFor(300); // a second start would be called by now
     EXPECT_EQ(Calls(QStringLiteral("OutlookExporter.exe")), QList<QJsonArray>{QJsonArray()});
 
     // Its last recognition gone, it is told to quit and no longer starts with the session.
@@ -254,7 +254,7 @@ TEST_F(HandOverTest, TheOutlookExporterRunsWhileARecognitionOfThisComputerNeedsI
     // One made on another computer does not start it here.
     mCloud.SetRecognitions({OutlookRecognition(QStringLiteral("{P}"), QStringLiteral("another-computer"))});
     mForm->Events.OnSelvorReset(nullptr);
-    QTest::qWait(300);
+    ProcessEventsFor(300); // a start would be called by now
     EXPECT_FALSE(ExporterRunning());
     EXPECT_EQ(Calls(QStringLiteral("OutlookExporter.exe")).size(), 2);
 

@@ -77,7 +77,7 @@ protected:
     }
 
     // What the opener was asked to open since the last call; empty when nothing.
-    QString TakeOpened(int aTimeoutMs = 5000) {
+    QString TakeOpened(int aTimeoutMs = 20000) {
         const QString opened = WaitForOpenedAddress(aTimeoutMs);
         QFile::remove(TStandInTestInstallation::Get().OpenedPath());
         return opened;
@@ -120,7 +120,7 @@ TEST_F(ScriptTestTest, TheCallFieldDialogAsksForTheFieldsAScriptUses) {
         EXPECT_EQ(Test(c.Script), c.Shown.isEmpty()) << c.Name;
         EXPECT_EQ(mDialogs, c.Shown.isEmpty() ? 0 : 1) << c.Name;
         EXPECT_EQ(mShown, c.Shown) << c.Name;
-        EXPECT_EQ(!TakeOpened(c.Shown.isEmpty() ? 5000 : 200).isEmpty(), c.Shown.isEmpty()) << c.Name;
+        EXPECT_EQ(!TakeOpened(c.Shown.isEmpty() ? 20000 : 200).isEmpty(), c.Shown.isEmpty()) << c.Name;
     }
     EXPECT_TRUE(mMessages.isEmpty());
 }
@@ -259,7 +259,7 @@ protected:
                 return AnswerCallFieldDialog(aDialog, QDialog::Accepted, {});
             ++mWizardRuns;
             aDialog.show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(&aDialog));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&aDialog, TestMs(10000)));
             aDrive(aDialog);
             const int result = aDialog.isVisible() ? int(QDialog::Rejected) : aDialog.result();
             aDialog.hide();

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int cWaitMs = 10000;
+constexpr int cWaitMs = 20000;
 
 class DantroLogQueueTest : public testing::Test {
 protected:

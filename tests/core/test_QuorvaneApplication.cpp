@@ -1,4 +1,5 @@
 #include "../TestApplication.h"
+#include "../TestTime.h"
 #include "Unit_DialogService.h"
 #include "Unit_QuorvaneApplication.h"
 
@@ -42,7 +43,13 @@ TEST(QuorvaneApplicationTest, AFailureInAHandlerIsShownAndTheLoopGoesOn) {
         QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
     });
     // Both failures are shown, and the loop still runs to its end.
-    QTimer::singleShot(200, [] { QCoreApplication::exit(7); });
+    const QDeadlineTimer deadline(TestMs(10000));
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (shown.size() == 2 || deadline.hasExpired())
+            QCoreApplication::exit(7);
+    });
+    poll.start(10);
     EXPECT_EQ(QCoreApplication::exec(), 7);
     TDialogService::SetOnMessage(nullptr);
     EXPECT_EQ(shown, QStringList({QStringLiteral("The record is gone"), QStringLiteral("Unknown error")}));

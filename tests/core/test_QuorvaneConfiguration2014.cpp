@@ -271,7 +271,7 @@ TEST_F(ControllerTest, BackgroundListPollsFollowTheScheduleTable) {
                 ++tick;
             }
             // Whatever those ticks queued has reached the cloud by now.
-            QTest::qWait(300);
+            ProcessEventsFor(300);
             EXPECT_EQ(ListPolls(), polls) << "polled before tick " << pollTick;
             const qsizetype answers = mForm->Calls.count(QStringLiteral("SelvorStateChanged"));
             mProbe->Tick();
@@ -285,8 +285,6 @@ TEST_F(ControllerTest, BackgroundListPollsFollowTheScheduleTable) {
 
 TEST_F(ControllerTest, TheCounterWrapsToASecondOfEveryRhythm) {
     StartSignedIn();
-    mCloud.WaitForRequests(mCloud.Requests().size() + 1, 300); // the sign-in's own log upload
-    const std::size_t batchesBefore = mCloud.BulkLogBatches().size();
     mProbe->QueueLog(QStringLiteral("before midnight"));
     SetSecondsLeft(120);
     mCloud.AddReply({200, RenewedTokenReply(3600)});
@@ -297,8 +295,12 @@ TEST_F(ControllerTest, TheCounterWrapsToASecondOfEveryRhythm) {
     EXPECT_EQ(mProbe->SecondCounter(), 0);
     EXPECT_EQ(TokenRequests(), 2u);
     EXPECT_TRUE(mForm->Calls.contains(QStringLiteral("RepaintOpenClient")));
-    ASSERT_TRUE(WaitFor([&] { return mCloud.BulkLogBatches().size() > batchesBefore; }));
-    EXPECT_TRUE(mCloud.BulkLogBatches().back().contains("before midnight"));
+    // Only the ticks upload the queue here; the sign-in's own upload may arrive at any time.
+    EXPECT_TRUE(WaitFor([&] {
+        const auto batches = mCloud.BulkLogBatches();
+        return std::any_of(batches.begin(), batches.end(),
+                           [](const auto& aBatch) { return aBatch.contains("before midnight"); });
+    }));
 }
 
 TEST_F(ControllerTest, SynchronizeNowChecksTheSchedulerAtTheSecondTickAndPollsAtTheThird) {
@@ -835,7 +837,7 @@ TEST_F(ControllerTest, TheNextUserOfAnotherTenantSeesNothingOfTheFirst) {
 
     EXPECT_TRUE(mProbe->ReplicatorList().empty());
     EXPECT_EQ(mProbe->SelvorState(), eSelvorStateNeverOk);
-    // The window is made a moment after the sign-in.
+    // The window is made after the first paint, which a quick sign-in can precede.
     QWidget* window = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (window = ProgramsConfigurationWindow()) != nullptr; }));
     EXPECT_TRUE(window->findChildren<TKeyPressPanel*>(QStringLiteral("MenuReplicatorPanel")).isEmpty());

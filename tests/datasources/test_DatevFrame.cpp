@@ -1,12 +1,11 @@
 #include "../StandInTestInstallation.h"
+#include "../TestTime.h"
 #include "SettingsPageTestSupport.h"
 #include "Unit_QuorvaneConfiguration2014Translator.h"
 #include "Unit_WizardStepDataSourceSettingsDatevFrame.h"
 
 #include <QFileInfo>
 #include <QPushButton>
-
-#include <unistd.h>
 
 namespace {
 
@@ -87,8 +86,7 @@ TEST_F(DatevFrameTest, TheButtonStartsTheServiceConsoleOfTheSettings) {
     const TScopedSettingsFile console("[Shell]\nServiceConsole=\"" + QFile::encodeName(recorder) + "\"\n");
 
     QTest::mouseClick(OpenServices(), Qt::LeftButton);
-    for (int wait = 0; wait < 1000 && !QFileInfo::exists(record); ++wait)
-        ::usleep(10000);
+    PollUntil([&] { return QFileInfo(record).size() > 0; }, QDeadlineTimer(TestMs(10000)));
     EXPECT_EQ(ReadTestFile(record), QByteArray("ran"));
 }
 

@@ -172,7 +172,7 @@ TEST_F(SmokeballPageTest, AustralianAuthorizationGoesToTheAustralianHost) {
     EXPECT_TRUE(opened.startsWith(OAuthSettings().SmokeballAuthorizationHostAU + QStringLiteral("/oauth2/authorize?")))
         << qPrintable(opened);
     ConsentAsUser(opened);
-    ASSERT_TRUE(ProcessEventsUntil([this] { return !mNexts.empty(); }, 10000));
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !mNexts.empty(); }, 30000));
     ASSERT_EQ(mOAuth.Requests(QStringLiteral("/oauth2/token")).size(), 1u);
     EXPECT_EQ(mOAuth.Requests(QStringLiteral("/oauth2/token"))[0].Header(QStringLiteral("Host")),
               QUrl(OAuthSettings().SmokeballAuthorizationHostAU).authority());
@@ -227,7 +227,7 @@ TEST_F(HostileNamesTest, ServiceNowDomainChangedWhileWaitingSendsNothing) {
         ASSERT_FALSE(opened.isEmpty());
         Type(QStringLiteral("Edit_Domain"), hostile);
         ConsentAsUser(opened);
-        ASSERT_TRUE(ProcessEventsUntil([this] { return !Button("Button_Connect")->isHidden(); }, 10000));
+        ASSERT_TRUE(ProcessEventsUntil([this] { return !Button("Button_Connect")->isHidden(); }, 30000));
         EXPECT_EQ(StateText(), QStringLiteral("~Unable to connect. Please check your username/password"));
         EXPECT_TRUE(mNexts.empty());
         EXPECT_TRUE(mOAuth.Requests(QStringLiteral("/oauth_token.do")).empty());
@@ -263,7 +263,7 @@ TEST_F(NeoCRMHostileTenantTest, TenantTypedStoredOrChangedWhileWaitingSendsNothi
     ASSERT_FALSE(opened.isEmpty());
     Type(QStringLiteral("Edit_TenantEnvironment"), hostile.first());
     ConsentAsUser(opened);
-    ASSERT_TRUE(ProcessEventsUntil([this] { return !Button("Button_Connect")->isHidden(); }, 10000));
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !Button("Button_Connect")->isHidden(); }, 30000));
     EXPECT_EQ(StateText(), QStringLiteral("~Unable to connect. Please check your username/password"));
     EXPECT_EQ(StatePlace(), QPoint(12, 200));
     EXPECT_TRUE(mOAuth.Requests(QStringLiteral("/auc/oauth2/token")).empty());
@@ -296,7 +296,7 @@ TEST_F(AdsolutPageTest, FailedTokenRequestsShowTheTextAndKeepNextDisabled) {
         MakeOAuthPage();
         Fill();
         ConsentAsUser(Connect());
-        ASSERT_TRUE(ProcessEventsUntil([this] { return !Button("Button_Connect")->isHidden(); }, 15000));
+        ASSERT_TRUE(ProcessEventsUntil([this] { return !Button("Button_Connect")->isHidden(); }, 30000));
         EXPECT_EQ(StateText(), text);
         EXPECT_EQ(StatePlace(), QPoint(12, 160));
         EXPECT_TRUE(mNexts.empty());

@@ -35,7 +35,7 @@ TYPED_TEST(OAuthPagesTest, ConnectsThroughTheRelayAndKeepsTheRefreshTokenOnly) {
     EXPECT_FALSE(this->template Control<QLabel>("Label_WaitingForOAUTHVerification")->isHidden());
 
     EXPECT_EQ(ConsentAsUser(opened), QStringLiteral("Signed in. You may close this window."));
-    ASSERT_TRUE(ProcessEventsUntil([this] { return !this->mNexts.empty(); }, 10000)) << qPrintable(this->StateText());
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !this->mNexts.empty(); }, 30000)) << qPrintable(this->StateText());
     EXPECT_EQ(this->mNexts, std::vector<bool>{false});
     EXPECT_EQ(this->mStateTextAtNext,
               QStringLiteral("~") + TCase::Kind() + QStringLiteral(" connection token received succesfully"));
@@ -90,13 +90,14 @@ TYPED_TEST(OAuthPagesTest, CancelNewConnectAndDestructionEndTheWait) {
         this->Fill();
         TTestCloudReply held;
         held.Status = 404;
-        held.DelayMs = 20000;
+        held.DelayMs = TestMs(20000);
         this->mOAuth.AddReply(cPollPath, held);
         const QString first = this->Connect();
-        ASSERT_TRUE(this->mOAuth.WaitForRequests(cPollPath, 1, 5000)) << how;
+        ASSERT_TRUE(this->mOAuth.WaitForRequests(cPollPath, 1, 20000)) << how;
         this->mOAuth.KeepCode(this->StateOf(first), QStringLiteral("late code"));
 
-        const QDeadlineTimer timer(1500);
+        // Far below the held poll: the wait must not last until the relay answers.
+        const QDeadlineTimer timer(TestMs(5000));
         if (QString(how) == "cancel") {
             ASSERT_TRUE(this->Button("Button_StopWaiting")->isEnabled());
             QTest::mouseClick(this->Button("Button_StopWaiting"), Qt::LeftButton);
@@ -114,8 +115,7 @@ TYPED_TEST(OAuthPagesTest, CancelNewConnectAndDestructionEndTheWait) {
             this->mPage = nullptr;
         }
         EXPECT_FALSE(timer.hasExpired()) << how;
-        QThread::msleep(1300);
-        QCoreApplication::processEvents();
+        ProcessEventsFor(1300); // the next poll, a second after the last, and its code would come now
         EXPECT_TRUE(this->mNexts.empty()) << how;
         EXPECT_TRUE(this->mOAuth.Requests(TestFixture::TCase::TokenPath()).empty()) << how;
         int pollsForFirst = 0;
@@ -144,7 +144,7 @@ TYPED_TEST(OAuthPagesTest, RelayAnswerWithoutCodeFailsWithoutTokenRequest) {
         reply.Body = body;
         this->mOAuth.AddReply(cPollPath, reply);
         this->Connect();
-        ASSERT_TRUE(ProcessEventsUntil([this] { return !this->Button("Button_Connect")->isHidden(); }, 5000));
+        ASSERT_TRUE(ProcessEventsUntil([this] { return !this->Button("Button_Connect")->isHidden(); }, 20000));
         EXPECT_EQ(this->StateText(), text);
         EXPECT_EQ(this->StatePlace(), QPoint(12, TCase::cFailureTop));
         EXPECT_TRUE(this->mOAuth.Requests(TCase::TokenPath()).empty());

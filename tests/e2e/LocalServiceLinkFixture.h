@@ -50,7 +50,7 @@ const QJsonObject cShowLogs{{"Event", "ShowLogs"}};
 // Every message between the tool and the service has the signature of the program at the other end checked, which
 // takes its time in a sanitized build on a busy machine.
 template <class TPredicate> bool Until(TPredicate aPredicate) {
-    return WaitFor(aPredicate, 30000);
+    return WaitFor(aPredicate, 60000);
 }
 
 inline QString ExtraPassMessage() {

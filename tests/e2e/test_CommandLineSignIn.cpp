@@ -2,7 +2,7 @@
 #include "../platform/InstanceSocketHelpers.h"
 #include "TestCloud.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -36,7 +36,7 @@ protected:
 
     void TearDown() override {
         mTool.kill();
-        mTool.waitForFinished();
+        mTool.waitForFinished(TestMs(30000));
     }
 
     void StartTool(const QStringList& aArguments, const QProcessEnvironment& aExtra = {}) {
@@ -47,7 +47,7 @@ protected:
         mTool.setProcessEnvironment(environment);
         mTool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         mTool.start(QRV_TOOL_PATH, aArguments);
-        ASSERT_TRUE(mTool.waitForStarted());
+        ASSERT_TRUE(mTool.waitForStarted(TestMs(30000)));
     }
 
     QString InstanceSocketPath() const { return mFolder.path() + "/Configuration2014_$$#QRV#$$"; }
@@ -93,9 +93,8 @@ TEST_F(ToolLifetimeTest, NoPasswordArgumentIsReadableOnceMainHasBegun) {
     QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(mTool.processId()));
     // The instance socket is made in main after the arguments were cleaned: from then on no read may find them.
     int readsAfterMainBegan = 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (!SignedIn() && clock.elapsed() < 20000) {
+    const QDeadlineTimer deadline(TestMs(60000));
+    while (!SignedIn() && !deadline.hasExpired()) {
         const bool mainBegan = QFileInfo::exists(InstanceSocketPath());
         ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
         const QByteArray arguments = commandLine.readAll();
@@ -146,7 +145,7 @@ TEST_F(ToolLifetimeTest, TerminationEndsLikeClosingTheWindow) {
     // While the last upload is awaited a new start must not find this instance any more.
     ASSERT_TRUE(WaitFor([this] { return !QFileInfo::exists(InstanceSocketPath()); }));
     EXPECT_EQ(mTool.state(), QProcess::Running);
-    ASSERT_TRUE(mTool.waitForFinished(10000));
+    ASSERT_TRUE(mTool.waitForFinished(TestMs(20000)));
     EXPECT_EQ(mTool.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(mTool.exitCode(), 0);
     bool lastRecordsArrived = false;

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QPointer>
 
 // The pages that fetch a list, a key or a file, in the program's own wizard with the test peers: the info request
 // each sends, word for word, to the local service in a new run and to the cloud when a cloud-synchronised
@@ -204,7 +205,8 @@ TEST_F(ListAndKeyPagesRunTest, RedtailSignedInAgainAsAnotherUserDropsThePagesOfT
         Type(QStringLiteral("Edit_Username"), cRedtailUser.Username);
         Type(QStringLiteral("Edit_Password"), cRedtailUser.Password);
         NextAndReadLocally();
-        const TWizardStepFrame* firstFields = Visible();
+        // Watched, not compared by address: a new page may take the memory of the old one.
+        const QPointer<TWizardStepFrame> firstFields = Visible();
         Back();
         Type(QStringLiteral("Edit_Username"), cOtherRedtailUser.Username);
         Type(QStringLiteral("Edit_Password"), cOtherRedtailUser.Password);
@@ -212,7 +214,7 @@ TEST_F(ListAndKeyPagesRunTest, RedtailSignedInAgainAsAnotherUserDropsThePagesOfT
         // The page waits for the second user's read; the fields page of the first is gone.
         EXPECT_EQ(Step(), eQuorvane2014ConfigurationStepDatasourceSettings);
         ASSERT_TRUE(Until([this] { return Step() != eQuorvane2014ConfigurationStepDatasourceSettings; }));
-        EXPECT_NE(Visible(), firstFields);
+        EXPECT_TRUE(Until([&] { return firstFields.isNull(); }));
         EXPECT_EQ(Pages<TWizardStepFrame>().size(), 4u) << "application, type, settings and one fields page";
         EXPECT_EQ(IdentifierValueArrayToJson(Pages<TWizardStepDataSourceSettingsFrame>().front()->DatasourceSettings()),
                   QStringLiteral(R"({"UserKey":"key-bob"})"));

@@ -90,10 +90,8 @@ TEST_F(LocalServiceLinkTest, SignOutReachesTheServiceBeforeTheSignInFormShows) {
     bool recordedBeforeShown = false;
     TFirstShow watcher([&] {
         // The tool's thread waits here: a sign-out sent after the form shows could not be in the record yet.
-        QElapsedTimer clock;
-        clock.start();
-        while (!(recordedBeforeShown = !Commands(QStringLiteral("SignOut")).isEmpty()) && clock.elapsed() < 5000)
-            ::usleep(10000);
+        recordedBeforeShown =
+            PollUntil([&] { return !Commands(QStringLiteral("SignOut")).isEmpty(); }, QDeadlineTimer(TestMs(10000)));
     });
     LoginForm()->installEventFilter(&watcher);
     SignOut();
@@ -198,7 +196,7 @@ TEST_F(LocalServiceLinkTest, AServiceThatNeverAnswersFailsTheSendWithinSixSecond
     clock.restart();
     mWizard->Events.OnDatasourceRequestData(nullptr, QStringLiteral("excel"), QStringLiteral("r2"),
                                             Settings(QStringLiteral("Customers")), 5, false);
-    EXPECT_LT(clock.elapsed() - answered, 6000);
+    EXPECT_LT(clock.elapsed() - answered, TestMs(6000));
     ASSERT_TRUE(Until([this] { return mWizard->Responses.size() == 2; }));
     EXPECT_EQ(mWizard->Responses.last(), "data r2 [" + cSendFailure + "] none");
 }

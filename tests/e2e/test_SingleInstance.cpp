@@ -18,7 +18,7 @@ protected:
     void TearDown() override {
         for (QProcess* process : {&mFirst, &mSecond}) {
             process->kill();
-            process->waitForFinished();
+            process->waitForFinished(TestMs(30000));
         }
     }
 
@@ -32,7 +32,7 @@ protected:
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         aProcess.setProcessEnvironment(environment);
         aProcess.start(QRV_TOOL_PATH, {});
-        ASSERT_TRUE(aProcess.waitForStarted());
+        ASSERT_TRUE(aProcess.waitForStarted(TestMs(30000)));
     }
 
     QTemporaryDir mRuntimeDirectory;
@@ -49,7 +49,7 @@ TEST_P(SingleInstanceTest, SecondStartActivatesTheFirstAndEnds) {
     ASSERT_TRUE(WaitFor([this] { return IsSocketBound(SocketPath()); })) << mFirst.readAllStandardError().toStdString();
 
     Start(mSecond);
-    ASSERT_TRUE(mSecond.waitForFinished(10000)) << "the second start keeps running";
+    ASSERT_TRUE(mSecond.waitForFinished(TestMs(20000))) << "the second start keeps running";
     EXPECT_EQ(mSecond.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(mSecond.exitCode(), 0);
 

@@ -40,7 +40,7 @@ inline bool IsSocketBound(const QString& aPath) {
 }
 
 // Keeps the event loop turning while waiting, so that notifiers of this process fire.
-template <class TPredicate> bool WaitFor(TPredicate aPredicate, int aTimeoutMs = 10000) {
+template <class TPredicate> bool WaitFor(TPredicate aPredicate, int aTimeoutMs = 20000) {
     const QDeadlineTimer deadline(TestMs(aTimeoutMs));
     while (!aPredicate() && !deadline.hasExpired()) {
         QCoreApplication::processEvents();

@@ -186,12 +186,13 @@ TEST(WindowSearchMinimisedTest, AMinimisedWindowIsFoundAndRestored) {
     ASSERT_TRUE(client.WaitReady());
     const TX11Window sleeper = client.Window(QStringLiteral("Sleeper"));
     // The window manager takes a moment to show it as minimised.
-    QElapsedTimer timer;
-    timer.start();
     TApplicationSearchRecord record;
-    do {
-        record = SearchApplicationWindow(QStringLiteral("sleeper"), {});
-    } while (record.PerfectMatch == 0 && timer.elapsed() < 5000);
+    PollUntil(
+        [&] {
+            record = SearchApplicationWindow(QStringLiteral("sleeper"), {});
+            return record.PerfectMatch != 0;
+        },
+        QDeadlineTimer(TestMs(10000)));
     ASSERT_EQ(record.PerfectMatch, sleeper);
     ASSERT_TRUE(BringApplicationToFront(sleeper));
     TX11Connection connection;

@@ -1,3 +1,4 @@
+#include "../TestTime.h"
 #include "ScriptPageTestSupport.h"
 #include "Unit_QuorvaneConfiguration2014ScriptWizardForm.h"
 
@@ -62,7 +63,7 @@ protected:
         TDialogService::SetOnModal([&](QDialog& aDialog) {
             aDialog.show();
             aDialog.activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&aDialog));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&aDialog, TestMs(10000)));
             aDrive();
             const int result = aDialog.isVisible() ? int(QDialog::Rejected) : aDialog.result();
             aDialog.hide();

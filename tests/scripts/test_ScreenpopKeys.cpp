@@ -5,6 +5,7 @@
 #include "../TestXDisplay.h"
 #include "Unit_KeyboardInput.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 

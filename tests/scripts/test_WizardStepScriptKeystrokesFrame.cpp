@@ -1,5 +1,6 @@
 #include "../StandInTestInstallation.h"
 #include "../TestApplication.h"
+#include "../TestTime.h"
 #include "Unit_WizardStepScriptKeystrokesFrame.h"
 
 #include "Unit_KeyPressPanel.h"
@@ -60,7 +61,7 @@ protected:
         mPage->Initialize();
         mPage->show();
         mPage->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(mPage.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mPage.get(), TestMs(10000)));
         for (QFrame* frame : mPage->findChildren<QFrame*>())
             if (auto* keyboard = dynamic_cast<TVirtualKeyboardFrame*>(frame))
                 mKeyboard = keyboard;

@@ -1,4 +1,5 @@
 #include "../DesktopTestSupport.h"
+#include "../TestTime.h"
 #include "ScriptPageTestSupport.h"
 #include "Unit_WizardStepScriptOpenApplicationFrame.h"
 #include "Unit_WizardStepScriptOpenWebpageFrame.h"
@@ -30,7 +31,7 @@ protected:
         page->Initialize();
         page->show();
         page->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get(), TestMs(10000)));
         return page;
     }
 

@@ -1,3 +1,4 @@
+#include "../TestTime.h"
 #include "unit_DllSafeThread.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,8 @@ TEST(DllSafeThread, SuspendedThreadDestroyedWithoutStartNeverRunsExecute) {
     std::atomic<int> runs{0};
     auto worker = TDllSafeThread::Create<TWorker>(true, [&](TWorker&) { ++runs; });
     EXPECT_TRUE(worker->Suspended());
-    TDllSafeThread::Sleep(20);
+    // A thread that ran anyway would do so within this time.
+    EXPECT_FALSE(PollUntil([&] { return runs != 0; }, QDeadlineTimer(TestMs(20))));
     worker.reset(); // lets the thread run only to see Terminated
     EXPECT_EQ(runs, 0);
 }
@@ -82,7 +84,8 @@ TEST(DllSafeThread, FailingSubclassConstructorReachesTheCaller) {
                 outcome->set_value(error.what());
             }
         }).detach();
-        ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready) << createSuspended;
+        ASSERT_EQ(result.wait_for(std::chrono::milliseconds(TestMs(10000))), std::future_status::ready)
+            << createSuspended;
         EXPECT_EQ(result.get(), "subclass constructor failed");
     }
 }
@@ -108,8 +111,8 @@ TEST(DllSafeThread, ThreadHeldTwiceIsNotStartedByOneResume) {
     auto worker = TDllSafeThread::Create<TWorker>(true, nullptr);
     worker->Suspend();
     EXPECT_EQ(ErrorOf([&] { worker->Start(); }), "Cannot call Start on a running or suspended thread");
-    TDllSafeThread::Sleep(20);
-    EXPECT_EQ(worker->mRuns, 0);
+    // A thread that ran anyway would do so within this time.
+    EXPECT_FALSE(PollUntil([&] { return worker->mRuns != 0; }, QDeadlineTimer(TestMs(20))));
     worker->Resume();
     EXPECT_EQ(worker->WaitFor(), 0u);
     EXPECT_EQ(worker->mRuns, 1);
@@ -164,9 +167,8 @@ TEST(DllSafeThread, AnonymousThreadFreesItselfAfterItsProcedure) {
     EXPECT_TRUE(thread->FreeOnTerminate());
     thread->Start();
     ran.get_future().wait();
-    for (int i = 0; i < 500 && !watch.expired(); ++i)
-        TDllSafeThread::Sleep(2);
-    EXPECT_TRUE(watch.expired()); // the procedure, held by the thread object, is gone with it
+    // The procedure, held by the thread object, is gone with it.
+    EXPECT_TRUE(PollUntil([&] { return watch.expired(); }, QDeadlineTimer(TestMs(5000))));
 }
 
 class TCounter {

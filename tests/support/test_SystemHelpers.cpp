@@ -1,4 +1,5 @@
 #include "../StandInTestInstallation.h"
+#include "../TestTime.h"
 
 #include "Unit_Registry.h"
 #include "Unit_ServiceTable.h"
@@ -22,12 +23,12 @@ namespace {
 // The file's content once a started program has written it.
 QByteArray WaitForContent(const QString& aPath, const QByteArray& aEnd) {
     QByteArray content;
-    for (int i = 0; i < 500; ++i) {
-        QFile file(aPath);
-        if (file.open(QIODevice::ReadOnly) && (content = file.readAll()).endsWith(aEnd))
-            break;
-        ::usleep(10000);
-    }
+    PollUntil(
+        [&] {
+            QFile file(aPath);
+            return file.open(QIODevice::ReadOnly) && (content = file.readAll()).endsWith(aEnd);
+        },
+        QDeadlineTimer(TestMs(10000)));
     return content;
 }
 
@@ -108,7 +109,7 @@ TEST(CommandLineValueSecret, PasswordIsGoneFromTheProcessListOnceRead) {
     child.setProcessEnvironment(environment);
     child.start("/proc/self/exe",
                 {"--gtest_filter=CommandLineValueSecret.ChildReadsItsPassword", "username=u", "password=s3cret"});
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(TestMs(60000)));
     ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
     const QByteArray content = ReadTestFile(report);
     EXPECT_TRUE(content.startsWith("s3cret\n"));

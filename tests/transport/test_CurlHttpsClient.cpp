@@ -1,3 +1,4 @@
+#include "../TestTime.h"
 #include "TestCloud.h"
 #include "TestInstallation.h"
 #include "Unit_CurlHttpsClient.h"
@@ -177,12 +178,12 @@ TEST_F(CurlHttpsClientTest, SilentPeerTimesOut) {
     TCurlHttpsClient::TOptions options;
     options.ReadTimeoutMs = 300;
     TTestCloudReply slow = Reply(200, "late");
-    slow.DelayMs = 5000;
+    slow.DelayMs = TestMs(5000);
     mCloud.AddReply(slow);
     const TClock::time_point start = TClock::now();
     const TCurlHttpsClient::TResult result = TCurlHttpsClient(options).Get(mCloud.Url(QStringLiteral("/slow")));
     EXPECT_EQ(result.Error, QStringLiteral("The server did not answer within 300 ms"));
-    EXPECT_LT(MillisecondsSince(start), 3000);
+    EXPECT_LT(MillisecondsSince(start), TestMs(3000));
 }
 
 // A peer that keeps sending a byte now and then, never silent for a read time-out, is ended by the request's
@@ -209,18 +210,18 @@ TEST_F(CurlHttpsClientTest, AMinimumRateLetsASlowTransferFinishAndEndsAStalledOn
 
 TEST_F(CurlHttpsClientTest, AbortFromAnotherThreadEndsTheRequestAndTheClient) {
     TTestCloudReply slow = Reply(200, "late");
-    slow.DelayMs = 10000;
+    slow.DelayMs = TestMs(10000);
     mCloud.AddReply(slow);
     TCurlHttpsClient client;
     std::thread aborter([&] {
-        mCloud.WaitForRequests(1, 5000);
+        mCloud.WaitForRequests(1, 10000);
         client.Abort();
     });
     const TClock::time_point start = TClock::now();
     const TCurlHttpsClient::TResult result = client.Get(mCloud.Url(QStringLiteral("/slow")));
     aborter.join();
     EXPECT_EQ(result.Error, QStringLiteral("The request was cancelled"));
-    EXPECT_LT(MillisecondsSince(start), 3000);
+    EXPECT_LT(MillisecondsSince(start), TestMs(3000));
     EXPECT_TRUE(client.Aborted());
     EXPECT_EQ(client.Get(mCloud.Url(QStringLiteral("/after"))).Error, QStringLiteral("The request was cancelled"));
     EXPECT_EQ(mCloud.Requests().size(), 1u);

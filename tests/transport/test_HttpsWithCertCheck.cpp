@@ -1,3 +1,4 @@
+#include "../TestTime.h"
 #include "CompanionLibraryCopies.h"
 #include "TestCloud.h"
 #include "Unit_CodeSignature.h"
@@ -20,7 +21,8 @@
 
 namespace {
 
-constexpr int cTimeout = 10000;
+// The requests' own time-out.
+const int cTimeout = TestMs(10000);
 const QString cJson = QStringLiteral("application/json");
 
 using THttps = THttpsWithCertCheck;

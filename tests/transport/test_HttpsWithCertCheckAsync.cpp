@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr int cTimeout = 10000;
+constexpr int cWaitMs = 10000;
+// The requests' own time-out, as long as a wait for them.
+const int cTimeout = TestMs(cWaitMs);
 const QString cJson = QStringLiteral("application/json");
 
 struct TFired {
@@ -64,7 +66,7 @@ TEST_F(HttpsWithCertCheckAsyncTest, ResultsArriveInOrderOnTheCreatingThread) {
                           cJson, QStringLiteral("default"), cTimeout);
     client.DeleteBasicAuth(3, mCloud.Url(QStringLiteral("/third")), QStringLiteral("user"), QStringLiteral("password"),
                            cJson, QStringLiteral("default"), cTimeout);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Responses() == 3; }, cTimeout));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Responses() == 3; }, cWaitMs));
     ASSERT_EQ(mFired.size(), 3u) << "no log events for successful requests";
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(mFired[i].Identifier, i + 1);
@@ -88,7 +90,7 @@ TEST_F(HttpsWithCertCheckAsyncTest, BasicAuthWithoutPasswordIsSentAsBearer) {
     mCloud.AddReply({200, "ok"});
     client.PutBasicAuth(7, mCloud.Url(), QStringLiteral("{}"), QStringLiteral("user-token"), QString(), cJson,
                         QStringLiteral("default"), cTimeout);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Responses() == 1; }, cTimeout));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Responses() == 1; }, cWaitMs));
     ASSERT_EQ(mCloud.Requests().size(), 1u);
     EXPECT_EQ(mCloud.Requests()[0].Method, QStringLiteral("PUT"));
     EXPECT_EQ(mCloud.Requests()[0].Header(QStringLiteral("Authorization")), QStringLiteral("Bearer user-token"));
@@ -163,7 +165,7 @@ TEST_F(HttpsWithCertCheckAsyncTest, FailuresGiveTheDefaultResultAndTheTwinsError
             }
             mCloud.AddReply(testCase.Reply);
             client->GetNoAuth(42, testCase.Url, cJson, QStringLiteral("the default"), testCase.Timeout);
-            ASSERT_TRUE(ProcessEventsUntil([&] { return Responses() == 1; }, cTimeout)) << testCase.Case;
+            ASSERT_TRUE(ProcessEventsUntil([&] { return Responses() == 1; }, cWaitMs)) << testCase.Case;
             ASSERT_EQ(mFired.size(), 2u) << testCase.Case;
             const TFired& log = mFired[0];
             const TFired& response = mFired[1];
@@ -192,7 +194,7 @@ TEST_F(HttpsWithCertCheckAsyncTest, UntrustedLibraryFailsEveryRequestWithoutSend
     THttpsWithCertCheckAsyncWithErrors client(unsignedLibrary);
     Record(client, &THttpsWithCertCheckAsyncWithErrors::SetOnLog);
     client.PostNoAuth(5, mCloud.Url(), QStringLiteral("{}"), cJson, QStringLiteral("default"), cTimeout);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Responses() == 1; }, cTimeout));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Responses() == 1; }, cWaitMs));
     EXPECT_EQ(mFired.back().Error, QStringLiteral("UnknownError - Invalid dll"));
     EXPECT_EQ(mFired.back().Response, QStringLiteral("default"));
     EXPECT_TRUE(mCloud.Requests().empty());
@@ -214,7 +216,7 @@ TEST_F(HttpsWithCertCheckAsyncTest, DestroyingAClientSendsNoQueuedRequestAndFire
             });
             for (int id = 1; id <= 3; ++id)
                 client->GetNoAuth(id, cloud.Url(), cJson, QString(), cTimeout);
-            ASSERT_TRUE(cloud.WaitForRequests(1, cTimeout));
+            ASSERT_TRUE(cloud.WaitForRequests(1, cWaitMs));
             // The first request is in progress; its result is posted but must not fire.
         }
         QCoreApplication::processEvents();
@@ -250,7 +252,7 @@ TEST_F(HttpsWithCertCheckAsyncTest, UnknownCommandTypeIsNotSent) {
     request->Url = mCloud.Url();
     request->DefaultResult = QStringLiteral("default");
     worker.AddRequest(std::move(request));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !receiver.Responses.empty(); }, cTimeout));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !receiver.Responses.empty(); }, cWaitMs));
     const QString log =
         QStringLiteral("Error querying ") + mCloud.Url() +
         QStringLiteral(". ResponseStatus=UnknownError, ResponseCode=, ResponseBody=Invalid commandtype");

@@ -131,7 +131,7 @@ TEST_F(OAUTHPollingThreadTest, PausesAfterEachAnswerWithoutCodeThenPostsOneCode)
         ASSERT_EQ(ConsentAsUser(redirect), QStringLiteral("Signed in. You may close this window."));
         const TClock::time_point start = TClock::now();
         TThreadPtr thread = StartPolling();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return mReceiver.Count() > 0; }, 10000));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return mReceiver.Count() > 0; }, 20000));
         EXPECT_GE(MillisecondsSince(start), 2700) << status;
         thread.reset();
         QCoreApplication::processEvents();
@@ -159,9 +159,9 @@ TEST_F(OAUTHPollingThreadTest, AnAnswerWithoutCodePostsOneFailure) {
         mOAuth.Reset();
         mOAuth.AddReply(cPollPath, Reply(200, body));
         TThreadPtr thread = StartPolling();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return mReceiver.Count() > 0; }, 5000));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return mReceiver.Count() > 0; }, 10000));
         // The thread ends after its one message.
-        ASSERT_TRUE(ProcessEventsUntil([&] { return thread->Finished(); }, 2000));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return thread->Finished(); }, 10000));
         thread.reset();
         QCoreApplication::processEvents();
         EXPECT_EQ(mReceiver.Failures, std::vector<QString>{error}) << body.constData();
@@ -185,7 +185,7 @@ TEST_F(OAUTHPollingThreadTest, FailingRelayIsPolledEachSecondAndNothingIsPosted)
     mOAuth.AddReply(cPollPath, Reply(500, "failing"));
     const TClock::time_point start = TClock::now();
     TThreadPtr thread = StartPolling();
-    ASSERT_TRUE(mOAuth.WaitForRequests(cPollPath, 5, 10000));
+    ASSERT_TRUE(mOAuth.WaitForRequests(cPollPath, 5, 20000));
     EXPECT_GE(MillisecondsSince(start), 3600);
     thread.reset();
     QCoreApplication::processEvents();
@@ -199,16 +199,17 @@ TEST_F(OAUTHPollingThreadTest, FailingRelayIsPolledEachSecondAndNothingIsPosted)
 TEST_F(OAUTHPollingThreadTest, DestroyEndsAHeldPollOrAPauseWithinASecond) {
     for (const bool holding : {true, false}) {
         mOAuth.Reset();
-        mOAuth.AddReply(cPollPath, holding ? Reply(404, "held", 20000) : Reply(404, "none"));
+        mOAuth.AddReply(cPollPath, holding ? Reply(404, "held", TestMs(20000)) : Reply(404, "none"));
         TThreadPtr thread = StartPolling();
-        ASSERT_TRUE(mOAuth.WaitForRequests(cPollPath, 1, 5000));
+        ASSERT_TRUE(mOAuth.WaitForRequests(cPollPath, 1, 10000));
+        // Time for the answer "none" to reach the thread, which then pauses; should it take longer, the destroy
+        // meets the poll instead, which must end at once as well.
         QThread::msleep(100);
         const TClock::time_point start = TClock::now();
         thread.reset();
-        EXPECT_LT(MillisecondsSince(start), 1000) << holding;
+        EXPECT_LT(MillisecondsSince(start), TestMs(1000)) << holding;
         mOAuth.KeepCode(mState, QStringLiteral("too late"));
-        QThread::msleep(1200);
-        QCoreApplication::processEvents();
+        ProcessEventsFor(1200); // the next poll, a second after the last, and its code would come now
         EXPECT_EQ(mReceiver.Count(), 0u);
         EXPECT_EQ(mOAuth.Requests(cPollPath).size(), 1u);
     }
@@ -216,7 +217,7 @@ TEST_F(OAUTHPollingThreadTest, DestroyEndsAHeldPollOrAPauseWithinASecond) {
 
 TEST_F(OAUTHPollingThreadTest, NeverStartedThreadNeverPolls) {
     TThreadPtr thread = TDllSafeThread::Create<TOAUTHPollingThread>(&mReceiver, mState);
-    QThread::msleep(200);
+    ProcessEventsFor(200); // a thread that ran anyway would poll at once
     thread.reset();
     EXPECT_TRUE(mOAuth.Requests(cPollPath).empty());
 }

@@ -1,3 +1,4 @@
+#include "../EventLoopTestSupport.h"
 #include "../LocalServiceTestSupport.h"
 #include "../StandInTestInstallation.h"
 #include "../TestApplication.h"
@@ -18,7 +19,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,8 @@
 #include <functional>
 #include <future>
 #include <linux/securebits.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -41,28 +43,21 @@ QString NewPipeName() {
 }
 
 // Far beyond any pipe time-out: only a hang reaches it.
+constexpr int cWatchdogMs = 60000;
 QDeadlineTimer Watchdog() {
-    return QDeadlineTimer(60000);
+    return QDeadlineTimer(TestMs(cWatchdogMs));
 }
 
 // The result of a send on another thread; a send that hangs ends the test program, since nothing can stop it.
 template <class TResult> TResult WithinWatchdog(std::future<TResult>& aSend) {
-    if (aSend.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+    if (aSend.wait_for(std::chrono::milliseconds(TestMs(cWatchdogMs))) != std::future_status::ready) {
         ADD_FAILURE() << "the send hangs";
         std::_Exit(1);
     }
     return aSend.get();
 }
 
-bool ProcessEventsUntil(const std::function<bool()>& aDone, int aTimeout = 10000) {
-    const QDeadlineTimer deadline(aTimeout);
-    while (!aDone()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+constexpr int cWaitMs = 10000;
 
 // What a pipe object reported.
 struct TEvents {
@@ -99,7 +94,7 @@ struct TServedPipe {
 void ExpectServedAgain(TServedPipe& aServed) {
     aServed.mEvents.mData.clear();
     EXPECT_NO_THROW(TPipeClient::SendData(aServed.mPipe, "after"));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !aServed.mEvents.mData.isEmpty(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !aServed.mEvents.mData.isEmpty(); }, cWaitMs));
     EXPECT_EQ(aServed.mEvents.mData, QStringList{"after"});
 }
 
@@ -139,8 +134,8 @@ TEST_F(PipeTransport, LargeMessageArrivesWholeAsOneDataEvent) {
 
     EXPECT_EQ(pipes.PostMessage(pipe, message), "");
     EXPECT_EQ(pipes.BytesSent(), 600000u);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !events.mData.isEmpty(); }));
-    ProcessEventsUntil([] { return false; }, 100);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !events.mData.isEmpty(); }, cWaitMs));
+    ProcessEventsFor(100); // a second data event for the rest would come now
     ASSERT_EQ(events.mData.size(), 1);
     EXPECT_TRUE(events.mData.first() == message);
     EXPECT_TRUE(events.mLog.isEmpty()) << events.mLog.join('\n').toStdString();
@@ -154,7 +149,7 @@ TEST_F(PipeTransport, OtherEncodingsAndTheCallFormArriveToo) {
     // The wire has no byte-order mark: a leading U+FEFF is part of the text.
     const QString text = QChar(0xFEFF) + QString::fromUtf8("caf\u00e9 \xF0\x9F\x98\x80");
     EXPECT_EQ(TPipeClient::WriteData(pipe, text, QStringConverter::Utf8), quint32(text.toUtf8().size()));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return events.mData.size() == 1; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return events.mData.size() == 1; }, cWaitMs));
     EXPECT_EQ(events.mData.first(), text);
     EXPECT_EQ(events.mProcessIds.first(), quintptr(::getpid()));
 
@@ -164,7 +159,7 @@ TEST_F(PipeTransport, OtherEncodingsAndTheCallFormArriveToo) {
     TPipeClient client(utf16Pipe);
     EXPECT_NO_THROW(client.SendData(text));
     EXPECT_TRUE(client.WriteData(text));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return events.mData.size() == 3; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return events.mData.size() == 3; }, cWaitMs));
     EXPECT_EQ(events.mData, (QStringList{text, text, text}));
 }
 
@@ -178,7 +173,7 @@ TEST_F(PipeTransport, ConnectionThatWritesNothingRestartsTheServerThread) {
         EXPECT_EQ(connection->ReadAnswer(4, answer, Watchdog()), cErrorBrokenPipe);
         EXPECT_TRUE(answer.isEmpty()); // no answer for a failed read
     }
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mExceptions.isEmpty(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mExceptions.isEmpty(); }, cWaitMs));
     const QString exception = "EXCEPTION in PIPESERVER. Message: NumberOfBytesRead is too small; NumberOfBytesRead = 0";
     EXPECT_EQ(served.mEvents.mLog, (QStringList{"Read failed. Error 0x0000006D: The pipe has been ended.", exception}));
     EXPECT_EQ(served.mEvents.mExceptions, QStringList{exception});
@@ -186,22 +181,74 @@ TEST_F(PipeTransport, ConnectionThatWritesNothingRestartsTheServerThread) {
     ExpectServedAgain(served);
 }
 
+// A client connection on a socket of the test's own, so that it can see what the server has read.
+class TWatchedClient {
+public:
+    explicit TWatchedClient(const QString& aPipe) {
+        sockaddr_un address;
+        mConnected = FillSocketAddress(LocalPipeSocketPath(aPipe), address) &&
+                     ::connect(mSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    bool Connected() const { return mConnected; }
+    TLocalPipeConnection& Connection() { return mConnection; }
+    // Waits until the server has read every byte sent.
+    bool ReadByServer() const {
+        return PollUntil(
+            [&] {
+                int unread = -1;
+                return ::ioctl(mSocket, SIOCOUTQ, &unread) == 0 && unread == 0;
+            },
+            QDeadlineTimer(TestMs(cWaitMs)));
+    }
+
+private:
+    int mSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    TLocalPipeConnection mConnection{mSocket};
+    bool mConnected = false;
+};
+
 TEST_F(PipeTransport, ReplacedThreadDeliversNoPartOfAMessage) {
     TServedPipe served;
-    std::unique_ptr<TLocalPipeConnection> connection;
-    ASSERT_EQ(ConnectLocalPipe(served.mPipe, connection), 0u);
+    TWatchedClient client(served.mPipe);
+    ASSERT_TRUE(client.Connected());
     qint64 written = 0;
-    ASSERT_EQ(connection->Write(QByteArrayLiteral("p\0a\0r\0t\0"), written, Watchdog()), 0u);
-    ::usleep(100000); // the server thread now waits for the rest
+    ASSERT_EQ(client.Connection().Write(QByteArrayLiteral("p\0a\0r\0t\0"), written, Watchdog()), 0u);
+    // The server now waits for the rest.
+    ASSERT_TRUE(client.ReadByServer());
 
     served.mServer.RestartServerThread("replaced");
-    ProcessEventsUntil([] { return false; }, 300);
+    ProcessEventsFor(300); // the old thread's part of a message would arrive now
     EXPECT_TRUE(served.mEvents.mData.isEmpty());
     EXPECT_EQ(served.mEvents.mExceptions, QStringList{"EXCEPTION in PIPESERVER. Message: replaced"});
     EXPECT_EQ(served.mEvents.mLog, served.mEvents.mExceptions);
     QByteArray answer;
-    EXPECT_NE(connection->ReadAnswer(4, answer, Watchdog()), 0u);
+    EXPECT_NE(client.Connection().ReadAnswer(4, answer, Watchdog()), 0u);
     ExpectServedAgain(served);
+}
+
+// A message whose client pauses, also right at the end of a read buffer, arrives whole as one message.
+TEST_F(PipeTransport, MessageThatPausesArrivesWhole) {
+    const struct {
+        qsizetype First;
+        qsizetype Rest;
+    } cases[] = {{4, 0}, {4, 4}, {cPipeInputBufferSize, 0}, {cPipeInputBufferSize, 2}};
+    for (const auto& test : cases) {
+        TServedPipe served;
+        TWatchedClient client(served.mPipe);
+        ASSERT_TRUE(client.Connected());
+        const QByteArray message(test.First + test.Rest, 'm');
+        qint64 written = 0;
+        ASSERT_EQ(client.Connection().Write(message.left(test.First), written, Watchdog()), 0u);
+        ASSERT_TRUE(client.ReadByServer()) << test.First;
+        ASSERT_EQ(client.Connection().Write(message.mid(test.First), written, Watchdog()), 0u);
+        client.Connection().ShutdownWrite();
+        QByteArray answer;
+        EXPECT_EQ(client.Connection().ReadAnswer(4, answer, Watchdog()), 0u) << test.First;
+        EXPECT_EQ(answer, QByteArrayLiteral("\x01\x00\x00\x00")) << test.First;
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mData.isEmpty(); }, cWaitMs)) << test.First;
+        EXPECT_TRUE(served.mEvents.mData == QStringList{QString(message.size() / 2, QChar(u'\u6D6D'))}) << test.First;
+        EXPECT_TRUE(served.mEvents.mLog.isEmpty()) << served.mEvents.mLog.join('\n').toStdString();
+    }
 }
 
 const QString cTimedOut = "Read failed. Error 0x000005B4: This operation returned because the timeout period expired.";
@@ -216,7 +263,7 @@ TEST_F(PipeTransport, SilentAndHalfMessagePeersHoldUpNoOtherClient) {
 
     // Served while both wait: the server answered, so the send counts.
     EXPECT_EQ(TPipeClient::WriteData(served.mPipe, "second", QStringConverter::Utf16LE), 12u);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mData.isEmpty(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mData.isEmpty(); }, cWaitMs));
     EXPECT_EQ(served.mEvents.mData, QStringList{"second"});
     EXPECT_TRUE(served.mEvents.mLog.isEmpty()) << served.mEvents.mLog.join('\n').toStdString();
 
@@ -224,7 +271,7 @@ TEST_F(PipeTransport, SilentAndHalfMessagePeersHoldUpNoOtherClient) {
     QByteArray answer;
     EXPECT_NE(half->ReadAnswer(4, answer, Watchdog()), 0u);
     EXPECT_TRUE(answer.isEmpty());
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mExceptions.isEmpty(); }, 60000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mExceptions.isEmpty(); }, cWatchdogMs));
     EXPECT_EQ(served.mEvents.mLog.count(cTimedOut), 2) << served.mEvents.mLog.join('\n').toStdString();
     EXPECT_EQ(served.mEvents.mExceptions,
               QStringList{"EXCEPTION in PIPESERVER. Message: NumberOfBytesRead is too small; NumberOfBytesRead = 0"});
@@ -264,12 +311,12 @@ TEST_F(PipeTransport, MessageOverTheSizeLimitIsRefused) {
     ASSERT_EQ(limit % 2, 0);
     TPipeClientServer pipes(NewPipeName(), QStringConverter::Utf16LE);
     EXPECT_EQ(pipes.PostMessage(served.mPipe, QString(limit / 2 + 1, u'x')), "Bytes sent failed");
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mLog.isEmpty(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mLog.isEmpty(); }, cWaitMs));
     EXPECT_EQ(served.mEvents.mLog, QStringList{QStringLiteral("Message refused: longer than %1 bytes").arg(limit)});
 
     const QString atTheLimit(limit / 2, u'y');
     EXPECT_EQ(pipes.PostMessage(served.mPipe, atTheLimit), "");
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mData.isEmpty(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mData.isEmpty(); }, cWaitMs));
     EXPECT_TRUE(served.mEvents.mData == QStringList{atTheLimit});
     EXPECT_EQ(served.mEvents.mLog.size(), 1);
 }
@@ -281,7 +328,7 @@ TEST_F(PipeTransport, IncomingMessageNeedsTheVerifyEventsYes) {
     Listen(pipes, events);
     EXPECT_EQ(pipes.PostMessage(pipe, "unverified"), "");
     const QString blocked = "Incoming message blocked. FireVerifyPipeServerPartnerEvent returned false";
-    ASSERT_TRUE(ProcessEventsUntil([&] { return events.mLog.size() == 1; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return events.mLog.size() == 1; }, cWaitMs));
     EXPECT_EQ(events.mLog, QStringList{blocked});
 
     QList<quintptr> asked;
@@ -291,10 +338,10 @@ TEST_F(PipeTransport, IncomingMessageNeedsTheVerifyEventsYes) {
         return answer;
     });
     EXPECT_EQ(pipes.PostMessage(pipe, "refused"), "");
-    ASSERT_TRUE(ProcessEventsUntil([&] { return events.mLog.size() == 2; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return events.mLog.size() == 2; }, cWaitMs));
     answer = true;
     EXPECT_EQ(pipes.PostMessage(pipe, "accepted"), "");
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !events.mData.isEmpty(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !events.mData.isEmpty(); }, cWaitMs));
     EXPECT_EQ(events.mData, QStringList{"accepted"});
     EXPECT_EQ(events.mLog, (QStringList{blocked, blocked}));
     EXPECT_EQ(asked, (QList<quintptr>{quintptr(::getpid()), quintptr(::getpid())}));
@@ -337,7 +384,7 @@ TEST_F(PipeTransport, ServerThatCannotBeMadeLeavesTheSendsWorking) {
     const QString& pipe = served.mPipe;
     TEvents& events = served.mEvents;
     EXPECT_EQ(withoutServer.PostMessage(pipe, "still sends"), "");
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !events.mData.isEmpty(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !events.mData.isEmpty(); }, cWaitMs));
 }
 
 TEST(ProcessPathCache, AProcessThatReusesAnIdFindsNothing) {
@@ -382,7 +429,7 @@ TEST_P(CheckedSend, ReachesOnlyAServiceSignedByAnAcceptedSigner) {
         EXPECT_EQ(lines.first().value("Message").toString(), "{\"Command\":\"CheckScheduler\"}");
         EXPECT_EQ(lines.first().value("ProcessId").toInteger(), ::getpid());
     } else {
-        ::usleep(300000);
+        ProcessEventsFor(300); // a message that got through would be recorded by now
         EXPECT_TRUE(Recorded(record).isEmpty());
     }
 }
@@ -423,12 +470,13 @@ TEST_F(PipeTransport, CheckedSendTakesTheProcessImageOnceAndThenUsesTheCache) {
     // server starts anew; a send in that moment finds no server and is tried again.
     pipes.ClearProcessServicePaths();
     QString third;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        third = pipes.PostMessageCheckCertCompany(pipe, "third");
-        if (third != QStringLiteral("Bytes sent failed") && !third.startsWith(QStringLiteral("Pipe error: Unable to open")))
-            break;
-        QThread::msleep(100);
-    }
+    PollUntil(
+        [&] {
+            third = pipes.PostMessageCheckCertCompany(pipe, "third");
+            return third != QStringLiteral("Bytes sent failed") &&
+                   !third.startsWith(QStringLiteral("Pipe error: Unable to open"));
+        },
+        QDeadlineTimer(TestMs(cWaitMs)));
     EXPECT_EQ(third, "");
 
     const QList<QJsonObject> lines = WaitForRecorded(record, 2);
@@ -454,7 +502,7 @@ TEST_F(PipeTransport, CheckedSendRefusesAProgramOfThisUserThatClaimsTheSignedPro
     pipes.ClearProcessServicePaths();
     EXPECT_EQ(pipes.PostMessageCheckCertCompany(pipe, "sign-in data"), "Pipe error: FileName was not codesigned");
     EXPECT_EQ(pipes.BytesSent(), 0u);
-    ::usleep(300000);
+    ProcessEventsFor(300); // a message that got through would be recorded by now
     EXPECT_TRUE(Recorded(record).isEmpty());
 }
 
@@ -487,9 +535,9 @@ TEST_F(PipeTransport, ClientOfAnotherAccountIsRefused) {
         ::_exit(answer.isEmpty() ? 0 : 1);
     }
     int status = 0;
-    ASSERT_TRUE(ProcessEventsUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, cWaitMs));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the refused client got an answer";
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !events.mLog.isEmpty(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !events.mLog.isEmpty(); }, cWaitMs));
     EXPECT_EQ(events.mLog,
               QStringList{
                   QStringLiteral("Incoming connection refused: the account of process %1 is not accepted").arg(child)});

@@ -1,3 +1,4 @@
+#include "../EventLoopTestSupport.h"
 #include "../StandInTestInstallation.h"
 #include "../TestApplication.h"
 #include "Unit_BrandingConfig.h"
@@ -181,7 +182,7 @@ protected:
         form.Initialize();
         form.show();
         form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, TestMs(10000)));
         form.LanguageChanged();
     }
 
@@ -1229,14 +1230,7 @@ TEST_F(ConfigurationFormTest, BrandImagesFollowTheBrandProduct) {
 
 // What the test opener was last asked to open (it writes it once it runs); the record is then removed.
 QString WaitForOpened(const QString& aRecord) {
-    QString opened;
-    [[maybe_unused]] const bool arrived = QTest::qWaitFor(
-        [&] {
-            QFile record(aRecord);
-            opened = record.open(QIODevice::ReadOnly) ? QString::fromUtf8(record.readAll()) : QString();
-            return !opened.isEmpty();
-        },
-        5000);
+    const QString opened = WaitForOpenedAddress(10000);
     QFile::remove(aRecord);
     return opened;
 }
@@ -1259,7 +1253,7 @@ TEST_F(ConfigurationFormTest, ManualAndWebsiteOpenThroughTheShell) {
     QFile::remove(opened);
     Click(openManual);   // no manual beside the program: nothing
     Click(visitWebsite); // not a web address: nothing
-    QTest::qWait(300);
+    ProcessEventsFor(300); // an opener started anyway would have written by now
     EXPECT_FALSE(QFile::exists(opened));
     QFile pdf(manual);
     ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));

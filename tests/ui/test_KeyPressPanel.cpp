@@ -1,4 +1,5 @@
 #include "../TestApplication.h"
+#include "../TestTime.h"
 #include "Unit_KeyPressPanel.h"
 
 #include <QApplication>
@@ -38,7 +39,7 @@ protected:
         mOther = CreateLinkPanel(mParent.get(), QStringLiteral("Other"), 0x00FFFFFF, 0, QPoint(10, 60), 0, {});
         mParent->show();
         mParent->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(mParent.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mParent.get(), TestMs(10000)));
     }
 
     bool Underlined() const { return LinkLabel(mLink)->font().underline(); }

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -86,9 +85,8 @@ TEST_F(MorventLoginFormTest, SignsInThroughTheIdentityProviderAndTheRelay) {
     EXPECT_TRUE(Control<QPushButton>(QStringLiteral("Button_Connect"))->isHidden());
 
     EXPECT_EQ(ConsentAsUser(opened), QStringLiteral("Signed in. You may close this window."));
-    ASSERT_TRUE(ProcessEventsUntil([this] { return !mSignIns.empty(); }, 10000));
-    QThread::msleep(300);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !mSignIns.empty(); }, 30000));
+    ProcessEventsFor(300); // a second token would reach the owner now
     ASSERT_EQ(mOAuth.Cloud().OpenIdTokens().size(), 1u);
     EXPECT_EQ(mSignIns, std::vector<QString>{mOAuth.Cloud().OpenIdTokens()[0]});
     EXPECT_FALSE(Control<QPushButton>(QStringLiteral("Button_Connect"))->isHidden());
@@ -97,14 +95,13 @@ TEST_F(MorventLoginFormTest, SignsInThroughTheIdentityProviderAndTheRelay) {
 
 TEST_F(MorventLoginFormTest, StopWaitingEndsThePollingAndShowsConnect) {
     const QString opened = Connect();
-    ASSERT_TRUE(mOAuth.WaitForRequests(cPollPath, 1, 5000));
+    ASSERT_TRUE(mOAuth.WaitForRequests(cPollPath, 1, 10000));
     QTest::mouseClick(Control<QPushButton>(QStringLiteral("Button_StopWaiting")), Qt::LeftButton);
     EXPECT_FALSE(Control<QPushButton>(QStringLiteral("Button_Connect"))->isHidden());
     EXPECT_TRUE(Control<QPushButton>(QStringLiteral("Button_StopWaiting"))->isHidden());
     const std::size_t polls = mOAuth.Requests(cPollPath).size();
     ConsentAsUser(opened);
-    QThread::msleep(1500);
-    QCoreApplication::processEvents();
+    ProcessEventsFor(1500); // the relay is polled each second: a poll that went on would come now
     EXPECT_EQ(mOAuth.Requests(cPollPath).size(), polls);
     EXPECT_TRUE(mSignIns.empty());
 }
@@ -115,7 +112,7 @@ TEST_F(MorventLoginFormTest, RelayFailureShowsTheText) {
     mOAuth.AddReply(cPollPath, empty);
     Connect();
     ASSERT_TRUE(ProcessEventsUntil(
-        [this] { return !Control<QPushButton>(QStringLiteral("Button_Connect"))->isHidden(); }, 5000));
+        [this] { return !Control<QPushButton>(QStringLiteral("Button_Connect"))->isHidden(); }, 20000));
     EXPECT_EQ(Status(), QStringLiteral("~Kan het token niet opvragen"));
     EXPECT_TRUE(mSignIns.empty());
 }

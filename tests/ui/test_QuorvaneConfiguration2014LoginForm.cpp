@@ -1,4 +1,5 @@
 #include "../TestApplication.h"
+#include "../TestTime.h"
 #include "Unit_BrandingConfig.h"
 #include "Unit_DialogService.h"
 #include "Unit_QuorvaneConfiguration2014LoginForm.h"
@@ -368,7 +369,7 @@ TEST_F(LoginFormTest, ThePaintedWindowShowsItsBrandsBackground) {
 
 TEST_F(LoginFormTest, TheWindowIsDraggedByItsSurfaceButNotByTheCloseSquare) {
     mForm->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(mForm.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mForm.get(), TestMs(10000)));
     auto* header = Control<QLabel>(QStringLiteral("Label_Header"));
     const QPoint start = mForm->pos();
     QTest::mousePress(header, Qt::LeftButton, {}, QPoint(10, 10));
@@ -396,7 +397,7 @@ int RunEventLoop(int aLimitMs) {
 
 TEST_F(LoginFormTest, TheCloseImageEndsTheApplication) {
     mForm->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(mForm.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mForm.get(), TestMs(10000)));
     auto* close = Control<QLabel>(QStringLiteral("Image_Close"));
     // Its corner outside the close square drags instead.
     QTimer::singleShot(0, [close] { QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(1, 17)); });

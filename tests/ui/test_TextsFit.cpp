@@ -1,4 +1,5 @@
 #include "../TestApplication.h"
+#include "../TestTime.h"
 #include "Unit_DialogService.h"
 #include "Unit_KeyPressPanel.h"
 #include "Unit_Quorvane2014LogForm.h"
@@ -194,7 +195,7 @@ void ExpectFits(QWidget& aWindow, const QString& aShot) {
     SCOPED_TRACE(aShot.toStdString());
     if (!aWindow.isVisible()) {
         aWindow.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&aWindow));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&aWindow, TestMs(10000)));
     }
     QCoreApplication::processEvents();
     const QStringList problems = FitProblems(aWindow);

@@ -1,4 +1,5 @@
 #include "../TestApplication.h"
+#include "../TestTime.h"
 #include "Unit_WizardStepApplicationFrame.h"
 
 #include <QApplication>
@@ -51,7 +52,7 @@ protected:
         mPage->SetOnTranslate([](QObject*, const QString& aText) { return "~" + aText; });
         mPage->Initialize();
         mPage->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(mPage.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(mPage.get(), TestMs(10000)));
     }
 
     QListWidget* List() const { return mPage->findChild<QListWidget*>(QStringLiteral("ListView_Applications")); }

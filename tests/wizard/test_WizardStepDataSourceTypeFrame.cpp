@@ -1,4 +1,5 @@
 #include "../TestApplication.h"
+#include "../TestTime.h"
 #include "Unit_WizardStepDataSourceTypeFrame.h"
 
 #include "Unit_QuorvaneConfiguration2014DatasourcePool.h"
@@ -47,7 +48,7 @@ protected:
         });
         mPage->Initialize();
         mPage->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(mPage.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(mPage.get(), TestMs(10000)));
     }
 
     QWidget* Panel() const { return mPage->findChild<QWidget*>(QStringLiteral("Panel_BaseMethods")); }
