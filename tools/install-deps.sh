@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need; does nothing when all are present.
 set -euo pipefail
 packages=(
-    build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev clang-format
+    build-essential cmake ninja-build pkg-config ccache clang lld libclang-rt-14-dev clang-format
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl1-mesa-dev rapidjson-dev zlib1g-dev libssl-dev
     libcurl4-openssl-dev libcpp-httplib-dev unixodbc-dev libsqliteodbc
     libgtest-dev libgmock-dev libbenchmark-dev libphonenumber-dev
