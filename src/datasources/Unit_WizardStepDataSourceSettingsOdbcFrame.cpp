@@ -167,6 +167,8 @@ void TWizardStepDataSourceSettingsOdbcFrame::DatasourceRequestInfoResponse(const
         return;
     }
     mPanelODBCData->show();
+    // The table list's state line stands just above the panel's top: nothing of it may show once the panel is there.
+    SetStateText(QString(), false);
     if (!mCurrentSettingQuery.isEmpty()) {
         CheckSourceButton(mRadioButtonUseACustomODBCQuery);
         mMemoODBCQuery->setPlainText(mCurrentSettingQuery);

@@ -139,14 +139,15 @@ TEST_F(OdbcFrameTest, ThePanelCoversTheTableStateAndTheReadStateStaysBelowIt) {
     EXPECT_EQ(state->pos(), QPoint(12, 75));
     EXPECT_TRUE(shown());
 
-    // The panel hides the line entirely: what it shows there is the same whatever the line says.
+    // Nothing of the line shows once the panel is there, also where the line reaches above the panel's top.
     AnswerTables();
     ASSERT_TRUE(panel->isVisible());
     EXPECT_FALSE(shown());
-    const QRect covered = state->geometry().intersected(panel->geometry());
-    const QImage withText = mPage->grab(covered).toImage();
-    state->setText(QString());
-    EXPECT_EQ(mPage->grab(covered).toImage(), withText);
+    const QRect line = state->geometry();
+    const QImage asShown = mPage->grab(line).toImage();
+    state->hide();
+    EXPECT_EQ(mPage->grab(line).toImage(), asShown);
+    state->show();
 
     // The test read's state line and its failure stand below the panel as it now is.
     mPage->FinishConfiguration();
