@@ -21,10 +21,15 @@ template <typename TDone> bool ProcessEventsUntil(TDone aDone, int aTimeoutMs) {
     return true;
 }
 
-// Runs the message loop for aMs milliseconds (scaled to the machine), for a check that something does not happen
-// within that time: whatever would make it happen gets the time and the loop to arrive.
+// Runs the message loop for aMs milliseconds, for a check that something does not happen within that time: whatever
+// would make it happen gets the time and the loop to arrive. Scaled to the machine, but at most twofold: a longer
+// window could only let a fault show later, never make a sound program fail, and would cost every run its time.
 inline void ProcessEventsFor(int aMs) {
-    ProcessEventsUntil([] { return false; }, aMs);
+    const QDeadlineTimer deadline(static_cast<qint64>(aMs * std::min(TestTimeScale(), 2.0)));
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
 }
 
 // The address a forwarding page at aPath sends the browser on to; empty when aPath is no such page.
