@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 // File systems whose files live on another machine; FUSE ones by the program that serves them.
@@ -19,10 +21,13 @@ const QStringList cNetworkFileSystems = {
 QString DecodeMountField(const QString& aField) {
     QString decoded;
     decoded.reserve(aField.size());
+    const auto octal = [](QChar aDigit) { return aDigit >= u'0' && aDigit <= u'7'; };
     for (qsizetype i = 0; i < aField.size(); ++i) {
-        bool ok = false;
-        const int code = aField[i] == u'\\' ? aField.mid(i + 1, 3).toInt(&ok, 8) : 0;
-        if (ok && i + 3 < aField.size() && code < 256) {
+        // Three digits exactly: a sign or blank that a number reader takes is no escape.
+        const QStringView digits = QStringView(aField).mid(i + 1, std::min<qsizetype>(3, aField.size() - i - 1));
+        const bool escape = aField[i] == u'\\' && digits.size() == 3 && std::all_of(digits.begin(), digits.end(), octal);
+        const int code = escape ? digits.toInt(nullptr, 8) : 0;
+        if (escape && code < 256) {
             decoded += QChar(code);
             i += 3;
         } else {

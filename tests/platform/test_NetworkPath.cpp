@@ -33,6 +33,7 @@ TEST(NetworkPathTest, TellsNetworkPathsByTheirInnermostMount) {
                           MountLine(8, base + QStringLiteral("/share"), QStringLiteral("cifs")) +
                           MountLine(9, QStringLiteral("/srv/stack"), QStringLiteral("nfs")) +
                           MountLine(10, QStringLiteral("/srv/stack"), QStringLiteral("tmpfs")) +
+                          MountLine(11, QStringLiteral("/srv/odd\\-77\\+12"), QStringLiteral("cifs")) +
                           QStringLiteral("garbage line\n\n");
     const struct {
         QString Path;
@@ -54,6 +55,8 @@ TEST(NetworkPathTest, TellsNetworkPathsByTheirInnermostMount) {
         {base + QStringLiteral("/local/book.xlsx"), false},
         {QStringLiteral("/srv/stack/file.txt"), false},
         {QStringLiteral("/tmp/book.xlsx"), false},
+        // What is not three octal digits after a backslash stays as written.
+        {QStringLiteral("/srv/odd\\-77\\+12/book.xlsx"), true},
     };
     for (const auto& test : cases)
         EXPECT_EQ(IsNetworkPath(test.Path, table), test.Network) << test.Path.toStdString();
