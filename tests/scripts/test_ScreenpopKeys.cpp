@@ -175,13 +175,15 @@ TEST_P(ScreenpopKeysTest, TextWithoutSpareKeyCodesFailsTheScript) {
         ASSERT_NE(map, nullptr);
         int filled = 0;
         for (int code = first; code <= last; ++code) {
-            const KeySym* symbols = map + static_cast<std::ptrdiff_t>(code - first) * perCode;
+            KeySym* symbols = map + static_cast<std::ptrdiff_t>(code - first) * perCode;
             if (std::all_of(symbols, symbols + perCode, [](KeySym aSymbol) { return aSymbol == NoSymbol; })) {
-                KeySym taken = XK_VoidSymbol;
-                XChangeKeyboardMapping(display, code, 1, &taken, 1);
+                symbols[0] = XK_VoidSymbol;
                 ++filled;
             }
         }
+        // One change for the whole map: each change makes the window manager read the keymap again, which under
+        // load kept it from giving the target the focus.
+        XChangeKeyboardMapping(display, first, perCode, map, last - first + 1);
         XFree(map);
         connection.Sync();
         ASSERT_GT(filled, 0);

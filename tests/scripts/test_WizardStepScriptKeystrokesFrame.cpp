@@ -1,3 +1,4 @@
+#include "../EventLoopTestSupport.h"
 #include "../StandInTestInstallation.h"
 #include "../TestApplication.h"
 #include "../TestTime.h"
@@ -282,11 +283,8 @@ TEST_F(KeystrokesFrameTest, SaveScriptWritesTheRecordAndOpensTheFile) {
     const QByteArray text = saved.readAll();
     EXPECT_EQ(text, ScriptRecordToJson(mPage->ScriptRecord()).toUtf8() + "\n");
     EXPECT_TRUE(SameKeystrokes(ScriptRecordFromJson(text.trimmed()).KeyStrokes, {{0, 65, ""}}));
-    // The opener is started and records what it was given.
-    QTRY_VERIFY(QFile::exists(TStandInTestInstallation::Get().OpenedPath()));
-    QFile opened(TStandInTestInstallation::Get().OpenedPath());
-    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(opened.readAll()), folder + "/" + files.front());
+    // The opener is started and records what it was given (its record may exist a moment before it is written).
+    EXPECT_EQ(WaitForOpenedAddress(), folder + "/" + files.front());
 }
 
 } // namespace
