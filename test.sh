@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
 jobs=$(nproc)
-# A fresh clone in another folder reuses what the compiler cache holds from this one (the debug information then names
-# the folder of the first).
+# Paths below the project are hashed relative to it, so that a clone in another folder can share the objects that read
+# no precompiled header (one records the folder's paths); the debug information then names the folder of the first.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 # Every deadline in the tests is scaled to the machine: fewer cores and more load give more time.
