@@ -8,12 +8,10 @@
 #include <QFile>
 #include <QThread>
 
-// Runs the calling thread's message loop until aDone or aTimeoutMs (scaled to the machine) has passed; false at the
-// time-out.
-template <typename TDone> bool ProcessEventsUntil(TDone aDone, int aTimeoutMs) {
-    const QDeadlineTimer deadline(TestMs(aTimeoutMs));
+// Runs the calling thread's message loop until aDone or aDeadline has passed; false at the deadline.
+template <typename TDone> bool ProcessEventsUntil(TDone aDone, const QDeadlineTimer& aDeadline) {
     while (!aDone()) {
-        if (deadline.hasExpired())
+        if (aDeadline.hasExpired())
             return false;
         QCoreApplication::processEvents();
         QThread::msleep(2);
@@ -21,15 +19,16 @@ template <typename TDone> bool ProcessEventsUntil(TDone aDone, int aTimeoutMs) {
     return true;
 }
 
+// The same for aTimeoutMs, scaled to the machine.
+template <typename TDone> bool ProcessEventsUntil(TDone aDone, int aTimeoutMs) {
+    return ProcessEventsUntil(aDone, QDeadlineTimer(TestMs(aTimeoutMs)));
+}
+
 // Runs the message loop for aMs milliseconds, for a check that something does not happen within that time: whatever
 // would make it happen gets the time and the loop to arrive. Scaled to the machine, but at most twofold: a longer
 // window could only let a fault show later, never make a sound program fail, and would cost every run its time.
 inline void ProcessEventsFor(int aMs) {
-    const QDeadlineTimer deadline(static_cast<qint64>(aMs * std::min(TestTimeScale(), 2.0)));
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents();
-        QThread::msleep(2);
-    }
+    ProcessEventsUntil([] { return false; }, QDeadlineTimer(static_cast<qint64>(aMs * std::min(TestTimeScale(), 2.0))));
 }
 
 // The address a forwarding page at aPath sends the browser on to; empty when aPath is no such page.

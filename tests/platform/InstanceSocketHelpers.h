@@ -1,11 +1,8 @@
 #pragma once
 
-#include "../TestTime.h"
+#include "../EventLoopTestSupport.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -41,10 +38,5 @@ inline bool IsSocketBound(const QString& aPath) {
 
 // Keeps the event loop turning while waiting, so that notifiers of this process fire.
 template <class TPredicate> bool WaitFor(TPredicate aPredicate, int aTimeoutMs = 20000) {
-    const QDeadlineTimer deadline(TestMs(aTimeoutMs));
-    while (!aPredicate() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-    return aPredicate();
+    return ProcessEventsUntil(aPredicate, aTimeoutMs);
 }
