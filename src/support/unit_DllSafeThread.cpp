@@ -185,13 +185,13 @@ void TDllSafeThread::ThreadProcedure() {
 }
 
 int TDllSafeThread::ReleaseStartGate() {
-    int before;
-    {
-        const std::lock_guard lock(mStartLock);
-        before = mSuspendCount;
-        if (mSuspendCount > 0)
-            --mSuspendCount;
-    }
+    // Everything happens under the lock: once it is released, a thread that frees itself may already be gone.
+    const std::lock_guard lock(mStartLock);
+    const int before = mSuspendCount;
+    if (mSuspendCount > 0)
+        --mSuspendCount;
+    if (mSuspendCount == 0)
+        mSuspended = false;
     mStartChanged.notify_all();
     return before;
 }
@@ -222,8 +222,7 @@ void TDllSafeThread::Suspend() {
 }
 
 void TDllSafeThread::Resume() {
-    if (ReleaseStartGate() == 1)
-        mSuspended = false;
+    ReleaseStartGate();
 }
 
 void TDllSafeThread::SetSuspended(bool aValue) {
