@@ -15,5 +15,18 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# A freshly started machine often runs an automatic upgrade that holds the package locks for a while. The install
+# waits for the dpkg lock by itself; the update ignores that option for the lock of the package lists, so it is tried
+# again while that lock is held.
+waited=0
+until errors=$($sudo apt-get update -qq 2>&1 >/dev/null); do
+    if ! grep -qE 'Could not get lock|Unable to lock' <<<"$errors" || [ "$waited" -ge 600 ]; then
+        echo "$errors" >&2
+        exit 1
+    fi
+    sleep 5
+    waited=$((waited + 5))
+done
+[ -z "$errors" ] || echo "$errors" >&2
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 \
+    "${missing[@]}"
