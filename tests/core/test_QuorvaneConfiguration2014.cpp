@@ -901,11 +901,8 @@ TEST_F(ControllerTest, TheHandOverCarriesTheTokenOnlyInAPrivatePage) {
     EXPECT_EQ(QFileInfo(opened).permissions() &
                   (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFileDevice::Permissions());
-    const QString page = QString::fromUtf8(ReadTestFile(opened));
-    const QRegularExpression target(QStringLiteral("url=([^\"]+)\""));
-    const QRegularExpressionMatch match = target.match(page);
-    ASSERT_TRUE(match.hasMatch()) << page.toStdString();
-    const QString address = match.captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    const QString address = ForwardingPageTarget(opened);
+    ASSERT_FALSE(address.isEmpty()) << ReadTestFile(opened).toStdString();
     // The partner brand has a web configurator of its own.
     const QString configurator = BrandProduct == QStringLiteral("Palvoro Tallyline")
                                      ? QStringLiteral("/partner-configurator/")

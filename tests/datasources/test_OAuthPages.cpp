@@ -1,4 +1,7 @@
+#include "../ScopedSettingsFile.h"
 #include "OAuthPageTestSupport.h"
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -79,6 +82,30 @@ TYPED_TEST(OAuthPagesTest, ConnectsThroughTheRelayAndKeepsTheRefreshTokenOnly) {
         EXPECT_EQ(GetIdentifierValue(kept, QStringLiteral("AccessToken"), QVariant()).toString(), QString());
     }
     EXPECT_TRUE(this->mPage->ReadyToProceed());
+}
+
+// With the browser of a run by hand as the opener, Connect reaches a received token: the browser reads the
+// forwarding page it is given and signs in at the authorize address inside.
+TYPED_TEST(OAuthPagesTest, TheTestBrowserFollowsTheForwardingPageToAReceivedToken) {
+    using TCase = typename TestFixture::TCase;
+    QTemporaryDir folder;
+    const QString record = folder.filePath(QStringLiteral("browser.txt"));
+    const TScopedSettingsFile browser("[Shell]\nOpener=\"" QRV_TEST_BROWSER_PATH
+                                      "\"\n[TestBrowser]\nConsent=true\nRecord=\"" +
+                                      record.toUtf8() + "\"\n");
+    this->MakeOAuthPage();
+    this->Fill();
+    QTest::mouseClick(this->Button("Button_Connect"), Qt::LeftButton);
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !this->mNexts.empty(); }, 30000)) << qPrintable(this->StateText());
+    EXPECT_EQ(this->mStateTextAtNext,
+              QStringLiteral("~") + TCase::Kind() + QStringLiteral(" connection token received succesfully"));
+    const std::vector<TTestOAuthTokens> issued = this->mOAuth.IssuedTokens();
+    ASSERT_EQ(issued.size(), 1u);
+    EXPECT_EQ(
+        GetIdentifierValue(this->mPage->DatasourceSettings(), QStringLiteral("RefreshToken"), QString()).toString(),
+        issued[0].RefreshToken);
+    const QString signedIn = QString::fromUtf8(ReadTestFile(record)).trimmed();
+    EXPECT_EQ(signedIn, this->mOAuth.Url(TCase::Host(), TCase::Authorize(this->mClient.Id, this->StateOf(signedIn))));
 }
 
 // Cancel, a new Connect and the page's end each stop a wait, also while the relay holds a poll: at once, with no
