@@ -1,6 +1,8 @@
 #include "../ScopedSettingsFile.h"
 #include "OAuthPageTestSupport.h"
+#include "Unit_Shell.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -106,6 +108,28 @@ TYPED_TEST(OAuthPagesTest, TheTestBrowserFollowsTheForwardingPageToAReceivedToke
         issued[0].RefreshToken);
     const QString signedIn = QString::fromUtf8(ReadTestFile(record)).trimmed();
     EXPECT_EQ(signedIn, this->mOAuth.Url(TCase::Host(), TCase::Authorize(this->mClient.Id, this->StateOf(signedIn))));
+}
+
+// The test browser reads a page only where the tool writes its forwarding pages and by their name, given as a path
+// or a file: URL, and takes the address in it as written.
+TEST(TestBrowserPagesTest, OnlyTheToolsForwardingPagesAreRead) {
+    TStandInTestInstallation::Get();
+    const QString target = QStringLiteral("https://a.localhost/authorize?x=1&y=\"<b>\"");
+    const QString page = WriteForwardingPage(target);
+    ASSERT_FALSE(page.isEmpty());
+    QTemporaryDir folder;
+    const QString elsewhere = folder.filePath(QFileInfo(page).fileName());
+    ASSERT_TRUE(QFile::copy(page, elsewhere));
+    const QString otherName = QFileInfo(page).absolutePath() + QStringLiteral("/other.html");
+    ASSERT_TRUE(QFile::copy(page, otherName));
+    const std::pair<QString, QString> cases[] = {
+        {page, target},         {QUrl::fromLocalFile(page).toString(), target}, {elsewhere, QString()},
+        {otherName, QString()}, {QFileInfo(page).fileName(), QString()},        {target, QString()},
+    };
+    for (const auto& [argument, address] : cases)
+        EXPECT_EQ(ForwardedAddress(argument), address) << argument.toStdString();
+    QFile::remove(page);
+    QFile::remove(otherName);
 }
 
 // Cancel, a new Connect and the page's end each stop a wait, also while the relay holds a poll: at once, with no
