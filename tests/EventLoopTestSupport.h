@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ForwardingPage.h"
 #include "StandInTestInstallation.h"
 #include "TestTime.h"
 
@@ -29,19 +30,6 @@ template <typename TDone> bool ProcessEventsUntil(TDone aDone, int aTimeoutMs) {
 // window could only let a fault show later, never make a sound program fail, and would cost every run its time.
 inline void ProcessEventsFor(int aMs) {
     ProcessEventsUntil([] { return false; }, QDeadlineTimer(static_cast<qint64>(aMs * std::min(TestTimeScale(), 2.0))));
-}
-
-// The address a forwarding page at aPath sends the browser on to; empty when aPath is no such page.
-inline QString ForwardingPageTarget(const QString& aPath) {
-    QFile page(aPath);
-    if (!page.open(QIODevice::ReadOnly))
-        return QString();
-    const QString text = QString::fromUtf8(page.readAll());
-    const QString start = QStringLiteral("url=");
-    const qsizetype from = text.indexOf(start);
-    const qsizetype to = from < 0 ? -1 : text.indexOf(u'"', from);
-    return to < 0 ? QString()
-                  : text.mid(from + start.size(), to - from - start.size()).replace(QStringLiteral("&amp;"), "&");
 }
 
 // The address the stand-in opener was last asked to open, waited for up to aTimeoutMs with the message loop running;

@@ -192,18 +192,23 @@ void TQuorvaneConfiguration2014::SetOutlookExporterRunning(bool aRun, bool aSetE
     }
 }
 
-void TQuorvaneConfiguration2014::OpenWebConfigurator() {
+void TQuorvaneConfiguration2014::OpenWebConfigurator(TWizardStepDataSourceSettingsWebConfiguratorOnlyFrame* aPage) {
     const QString& base = BrandProduct == cPartnerProduct ? mWebConfiguratorPartner : mWebConfigurator;
     const QString address = base + QStringLiteral("?handover_token=") +
                             QString::fromLatin1(QUrl::toPercentEncoding(mSignInResultRecord.SecurityToken));
     // The token must not stand in the opener's arguments: the browser is sent on by a page only this user can read.
-    OpenInBrowserPrivately(address);
+    // A failure is told later, and only while the page lives.
+    std::function<void()> failed;
+    if (aPage != nullptr)
+        failed = [aPage] { aPage->BrowserNotOpened(); };
+    OpenInBrowserPrivately(address, aPage, std::move(failed));
 }
 
 TWizardStepDataSourceSettingsFrame*
 TQuorvaneConfiguration2014::WizardFormGetDatasourceTypeStepFrame(QWidget* aOwner, const QString& aKind) {
     TWizardStepDataSourceSettingsFrame* page = mDatasourcePool->CreateWizardStepFrame(aKind, aOwner);
     if (auto* webConfiguratorOnly = dynamic_cast<TWizardStepDataSourceSettingsWebConfiguratorOnlyFrame*>(page))
-        webConfiguratorOnly->SetOnOpenWebconfigurator([this](QObject*) { OpenWebConfigurator(); });
+        webConfiguratorOnly->SetOnOpenWebconfigurator(
+            [this, webConfiguratorOnly](QObject*) { OpenWebConfigurator(webConfiguratorOnly); });
     return page;
 }

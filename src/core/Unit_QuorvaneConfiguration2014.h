@@ -30,6 +30,7 @@ class TQuorvaneConfiguration2014SplashForm;
 class TQuorvaneConfiguration2014Translator;
 class TSmallDialog;
 class TWizardStepDataSourceSettingsFrame;
+class TWizardStepDataSourceSettingsWebConfiguratorOnlyFrame;
 class QWidget;
 
 // The application controller: creates and owns every window and service of the running tool, and is the only
@@ -208,7 +209,8 @@ private:
     void WizardFormDatasourceConfigurationStarted(const QString& aKind);
     void SetOutlookExporterRunning(bool aRun, bool aSetEntry);
     QString ProgramFile(const QString& aName) const;
-    void OpenWebConfigurator();
+    // Hands the user over to the web configurator in the browser; a browser that cannot be opened is told on aPage.
+    void OpenWebConfigurator(TWizardStepDataSourceSettingsWebConfiguratorOnlyFrame* aPage = nullptr);
     // The settings page of a kind from the pool, with the web configurator reachable from it.
     TWizardStepDataSourceSettingsFrame* WizardFormGetDatasourceTypeStepFrame(QWidget* aOwner, const QString& aKind);
 

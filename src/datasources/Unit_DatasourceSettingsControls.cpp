@@ -6,8 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -46,7 +49,38 @@ QComboBox* MakeDropDownList(QWidget* aParent, const QString& aName, const QRect&
     list->setObjectName(aName);
     list->setGeometry(aBounds);
     list->setEditable(false);
+    QObject::connect(list, &QComboBox::currentIndexChanged, list,
+                     [list](int aIndex) { list->setToolTip(list->itemData(aIndex, Qt::ToolTipRole).toString()); });
     return list;
+}
+
+void SetDropDownTexts(QComboBox* aList, const QStringList& aTexts, int aMinWidth, int aRightEdge) {
+    const int count = std::min(aList->count(), static_cast<int>(aTexts.size()));
+    // Measured unrounded: a text a fraction wider than its room would be shortened.
+    const QFontMetricsF metrics(aList->font());
+    const auto needed = [&metrics](const QString& aText) {
+        return static_cast<int>(std::ceil(metrics.horizontalAdvance(aText)));
+    };
+    int widest = 0;
+    for (int index = 0; index < count; ++index)
+        widest = std::max(widest, needed(aTexts[index]));
+    // What the list needs beside the text: its frame, the arrow and the text's own margin.
+    QStyleOptionComboBox option;
+    option.initFrom(aList);
+    option.frame = aList->hasFrame();
+    option.rect = QRect(0, 0, aMinWidth, aList->height());
+    const int chrome =
+        aMinWidth -
+        aList->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, aList).width() + 2;
+    const int width = std::max(aMinWidth, std::min(widest + chrome, aRightEdge - aList->x()));
+    aList->resize(width, aList->height());
+    const int room = width - chrome;
+    for (int index = 0; index < count; ++index) {
+        const QString& text = aTexts[index];
+        aList->setItemText(index, needed(text) <= room ? text : metrics.elidedText(text, Qt::ElideMiddle, room));
+        aList->setItemData(index, aTexts[index], Qt::ToolTipRole);
+    }
+    aList->setToolTip(aList->itemData(aList->currentIndex(), Qt::ToolTipRole).toString());
 }
 
 QPushButton* MakeButton(QWidget* aParent, const QString& aName, const QRect& aBounds) {

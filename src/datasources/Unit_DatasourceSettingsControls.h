@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 
@@ -21,8 +22,12 @@ void SetCaption(QLabel* aLabel, const QString& aText);
 // An edit box; a masked one shows "*" for every character.
 QLineEdit* MakeSettingEdit(QWidget* aParent, const QString& aName, const QRect& aBounds, bool aMasked = false);
 
-// A drop-down list of fixed items.
+// A drop-down list of fixed items; it shows the chosen item's tool tip as its own.
 QComboBox* MakeDropDownList(QWidget* aParent, const QString& aName, const QRect& aBounds);
+// The items of aList get the texts aTexts, one per item, each also as its tool tip. The list keeps its left edge and
+// at least aMinWidth and grows to the right, up to aRightEdge, as far as its longest text needs; a text still too long
+// is shortened in its middle, so that its end stays in view.
+void SetDropDownTexts(QComboBox* aList, const QStringList& aTexts, int aMinWidth, int aRightEdge);
 
 QPushButton* MakeButton(QWidget* aParent, const QString& aName, const QRect& aBounds);
 // aText on aButton, which keeps its left edge and at least aMinWidth and grows to the right when the text needs more.

@@ -11,6 +11,9 @@
 namespace {
 
 constexpr int cInputLeft = 104;
+constexpr int cInputWidth = 313;
+// The right edge of the page's state line: the region list may grow up to it.
+constexpr int cPageRight = 737;
 
 struct TRegion {
     const char* Name;
@@ -32,12 +35,13 @@ TWizardStepDataSourceSettingsClioFrame::TWizardStepDataSourceSettingsClioFrame(Q
     : TWizardStepDataSourceSettingsOAuthFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader, {142, 147, 180, 131},
                                               false),
       mLabelDomain(MakeCaption(this, QStringLiteral("Label_Domain"), 12, 51)),
-      mComboBoxDomain(MakeDropDownList(this, QStringLiteral("ComboBox_Domain"), QRect(cInputLeft, 48, 313, 21))),
+      mComboBoxDomain(
+          MakeDropDownList(this, QStringLiteral("ComboBox_Domain"), QRect(cInputLeft, 48, cInputWidth, 21))),
       mLabelClientId(MakeCaption(this, QStringLiteral("Label_ClientId"), 12, 78)),
-      mEditClientId(MakeSettingEdit(this, QStringLiteral("Edit_ClientId"), QRect(cInputLeft, 75, 313, 21))),
+      mEditClientId(MakeSettingEdit(this, QStringLiteral("Edit_ClientId"), QRect(cInputLeft, 75, cInputWidth, 21))),
       mLabelClientSecret(MakeCaption(this, QStringLiteral("Label_ClientSecret"), 12, 105)),
       mEditClientSecret(
-          MakeSettingEdit(this, QStringLiteral("Edit_ClientSecret"), QRect(cInputLeft, 102, 313, 21), true)) {
+          MakeSettingEdit(this, QStringLiteral("Edit_ClientSecret"), QRect(cInputLeft, 102, cInputWidth, 21), true)) {
     // Named in the user's language once the page can translate.
     for (std::size_t index = 0; index < cRegions.size(); ++index)
         mComboBoxDomain->addItem(QString());
@@ -52,13 +56,14 @@ void TWizardStepDataSourceSettingsClioFrame::ApplyStaticLanguage() {
     SetCaption(mLabelDomain, FireTranslateEvent(QStringLiteral("Domain")));
     SetCaption(mLabelClientId, FireTranslateEvent(QStringLiteral("Client ID")));
     SetCaption(mLabelClientSecret, FireTranslateEvent(QStringLiteral("Client secret")));
-    for (std::size_t index = 0; index < cRegions.size(); ++index)
-        mComboBoxDomain->setItemText(static_cast<int>(index),
-                                     FireTranslateEvent(QString::fromLatin1(cRegions[index].Name)) +
-                                         QStringLiteral(" (") + OAuthSettings().*cRegions[index].Url + u')');
     FitInputColumn({mLabelDomain, mLabelClientId, mLabelClientSecret},
                    {{mComboBoxDomain, cInputLeft}, {mEditClientId, cInputLeft}, {mEditClientSecret, cInputLeft}},
                    cInputLeft);
+    QStringList regions;
+    for (const TRegion& region : cRegions)
+        regions << FireTranslateEvent(QString::fromLatin1(region.Name)) + QStringLiteral(" (") +
+                       OAuthSettings().*region.Url + u')';
+    SetDropDownTexts(mComboBoxDomain, regions, cInputWidth, cPageRight);
 }
 
 bool TWizardStepDataSourceSettingsClioFrame::ReadyToProceed() const {

@@ -2,6 +2,13 @@
 
 #include <QPushButton>
 
+namespace {
+
+// The state line stands below the button.
+constexpr int cStateTop = 80;
+
+} // namespace
+
 TWizardStepDataSourceSettingsWebConfiguratorOnlyFrame::TWizardStepDataSourceSettingsWebConfiguratorOnlyFrame(
     QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader)
     : TWizardStepDataSourceSettingsFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader),
@@ -32,7 +39,14 @@ void TWizardStepDataSourceSettingsWebConfiguratorOnlyFrame::SetDatasourceSetting
     FireStateChangedEvent();
 }
 
+void TWizardStepDataSourceSettingsWebConfiguratorOnlyFrame::BrowserNotOpened() {
+    ShowStateTextAt(FireTranslateEvent(QStringLiteral("Unable to open the url")), false, 12, cStateTop);
+}
+
 void TWizardStepDataSourceSettingsWebConfiguratorOnlyFrame::Button_OpenWebconfiguratorClick() {
-    if (mOpenWebconfiguratorEvent)
-        mOpenWebconfiguratorEvent(this);
+    if (!mOpenWebconfiguratorEvent)
+        return;
+    // A failure of an earlier try says nothing about this one.
+    SetStateText(QString(), false);
+    mOpenWebconfiguratorEvent(this);
 }

@@ -13,6 +13,8 @@ public:
                                                           const QString& aDatasourceHeader);
 
     void SetOnOpenWebconfigurator(TNotifyEvent aEvent) { mOpenWebconfiguratorEvent = std::move(aEvent); }
+    // The browser could not be opened for the web configurator: the state line below the button says so.
+    void BrowserNotOpened();
 
     // ---- Overrides, in slot order ----
     void ApplyStaticLanguage() override;

@@ -44,15 +44,23 @@ THelpPdfImage::THelpPdfImage(QWidget* aParent, int aLeft, int aTop, const QStrin
 
 void THelpPdfImage::SetHelpPdf(const QString& aFileName) {
     mHelpPdf = aFileName;
-    setVisible(!mHelpPdf.isEmpty());
+    // An icon whose click would open nothing would only mislead.
+    setVisible(!HelpPdfPath().isEmpty());
+}
+
+QString THelpPdfImage::HelpPdfPath() const {
+    if (mHelpPdf.isEmpty())
+        return QString();
+    const QString path = QDir(mApplicationsFolder).filePath(mHelpPdf);
+    return QFileInfo(path).isFile() ? path : QString();
 }
 
 void THelpPdfImage::mouseReleaseEvent(QMouseEvent* aEvent) {
     QLabel::mouseReleaseEvent(aEvent);
-    if (aEvent->button() != Qt::LeftButton || mHelpPdf.isEmpty())
+    if (aEvent->button() != Qt::LeftButton)
         return;
-    const QString path = QDir(mApplicationsFolder).filePath(mHelpPdf);
-    if (!QFileInfo(path).isFile())
+    const QString path = HelpPdfPath();
+    if (path.isEmpty())
         return;
     // The opener lets the user pick a viewer when none is set for PDFs.
     qint64 processId = 0;

@@ -89,6 +89,10 @@ public:
     QWidget& SplashForm() { return *mController.mSplashForm; }
     QObject* MessageHandler() { return mController.mMessageHandler.get(); }
     void OpenWebConfigurator() { mController.OpenWebConfigurator(); }
+    // The settings page of aKind as the controller hands it to the wizard.
+    TWizardStepDataSourceSettingsFrame* DatasourceTypeStepFrame(const QString& aKind) {
+        return mController.WizardFormGetDatasourceTypeStepFrame(nullptr, aKind);
+    }
     const QMap<QString, QString>& LocalDatasourceSettings() const { return mController.mZARNLocalDatasourceSettings; }
 
 private:

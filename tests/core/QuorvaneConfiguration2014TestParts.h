@@ -2,6 +2,7 @@
 
 #include "Unit_Quorvane2014CommunicationJson.h"
 #include "Unit_QuorvaneConfiguration2014Parts.h"
+#include "Unit_WizardStepDataSourceSettingsWebConfiguratorOnlyFrame.h"
 
 #include <QStringList>
 
@@ -109,7 +110,11 @@ public:
     bool GetDatasourceTypeCloudOnly(const QString& aType) override { return CloudOnly.contains(aType); }
     bool GetDatasourceTypeHiddenMethod(const QString&) override { return false; }
     bool GetDatasourceTypeLiveSearchMethod(const QString& aType) override { return LiveSearch.contains(aType); }
-    TWizardStepDataSourceSettingsFrame* CreateWizardStepFrame(const QString&, QWidget*) override { return nullptr; }
+    TWizardStepDataSourceSettingsFrame* CreateWizardStepFrame(const QString& aType, QWidget* aOwner) override {
+        return WebConfiguratorOnly.contains(aType)
+                   ? new TWizardStepDataSourceSettingsWebConfiguratorOnlyFrame(aOwner, aType, aType)
+                   : nullptr;
+    }
     QString GetDatasourceSummary(const QString& aType,
                                  const TQuorvane2014CommunicationIdentifierValueRecordArray&) override {
         return QStringLiteral("summary of ") + aType;
@@ -118,6 +123,8 @@ public:
     QStringList CloudMethods;
     QStringList CloudOnly;
     QStringList LiveSearch;
+    // Kinds whose page is the web configurator's; no other kind has a page.
+    QStringList WebConfiguratorOnly;
     TSendToCrmConnectorEvent SendToCrmConnector;
 };
 

@@ -1,3 +1,4 @@
+#include "../ScopedSettingsFile.h"
 #include "ControllerTestFixture.h"
 
 namespace {
@@ -844,7 +845,8 @@ TEST_F(ControllerTest, TheNextUserOfAnotherTenantSeesNothingOfTheFirst) {
     auto* state = window->findChild<QLabel*>(QStringLiteral("Label_SelvorState"));
     ASSERT_NE(state, nullptr);
     EXPECT_TRUE(WaitFor([&] {
-        return state->isVisible() && state->text() == QStringLiteral("Configuration Tool could not connect to the server");
+        return state->isVisible() &&
+               state->text() == QStringLiteral("Configuration Tool could not connect to the server");
     })) << state->text().toStdString();
 }
 
@@ -901,11 +903,8 @@ TEST_F(ControllerTest, TheHandOverCarriesTheTokenOnlyInAPrivatePage) {
     EXPECT_EQ(QFileInfo(opened).permissions() &
                   (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFileDevice::Permissions());
-    const QString page = QString::fromUtf8(ReadTestFile(opened));
-    const QRegularExpression target(QStringLiteral("url=([^\"]+)\""));
-    const QRegularExpressionMatch match = target.match(page);
-    ASSERT_TRUE(match.hasMatch()) << page.toStdString();
-    const QString address = match.captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    const QString address = ForwardingPageTarget(opened);
+    ASSERT_FALSE(address.isEmpty()) << ReadTestFile(opened).toStdString();
     // The partner brand has a web configurator of its own.
     const QString configurator = BrandProduct == QStringLiteral("Palvoro Tallyline")
                                      ? QStringLiteral("/partner-configurator/")
@@ -925,6 +924,39 @@ TEST_F(ControllerTest, TheHandOverCarriesTheTokenOnlyInAPrivatePage) {
     QCoreApplication::postEvent(mForm->MessageHandler, new QEvent(static_cast<QEvent::Type>(WM_SIGN_OUT)));
     ASSERT_TRUE(WaitFor([this] { return !SignedIn(); }));
     EXPECT_FALSE(QFileInfo::exists(opened));
+}
+
+// "Open webconfigurator" with a browser that cannot be opened says so on the page's state line; a new try clears it,
+// and a page gone before the failure arrives is not told.
+TEST_F(ControllerTest, AWebConfiguratorPageSaysWhenTheBrowserCannotBeOpened) {
+    StartSignedIn();
+    mPool->WebConfiguratorOnly << QStringLiteral("hubspot simple");
+    const TScopedOpener failing("exit 3\n");
+    std::unique_ptr<TWizardStepDataSourceSettingsFrame> page(
+        mProbe->DatasourceTypeStepFrame(QStringLiteral("hubspot simple")));
+    ASSERT_NE(page, nullptr);
+    page->SetOnTranslate([](QObject*, const QString& aText) { return QStringLiteral("~") + aText; });
+    page->Initialize();
+    page->show();
+    auto* button = page->findChild<QPushButton*>(QStringLiteral("Button_OpenWebconfigurator"));
+    auto* state = page->findChild<QLabel*>(QStringLiteral("Label_State"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([state] { return !state->text().isEmpty(); })) << "no failure shown";
+    EXPECT_EQ(state->text(), QStringLiteral("~Unable to open the url"));
+    EXPECT_EQ(state->pos(), QPoint(12, 80));
+    EXPECT_GE(state->y(), button->geometry().bottom());
+
+    {
+        const TScopedOpener working("exit 0\n");
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(state->text().isEmpty());
+        ProcessEventsFor(500);
+        EXPECT_TRUE(state->text().isEmpty());
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+    page.reset();
+    ProcessEventsFor(500);
 }
 
 // A hand-over page goes at the end of the run, and one an earlier run left behind goes at the next start.

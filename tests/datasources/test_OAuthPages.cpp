@@ -1,4 +1,9 @@
+#include "../ScopedSettingsFile.h"
 #include "OAuthPageTestSupport.h"
+#include "Unit_Shell.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -79,6 +84,52 @@ TYPED_TEST(OAuthPagesTest, ConnectsThroughTheRelayAndKeepsTheRefreshTokenOnly) {
         EXPECT_EQ(GetIdentifierValue(kept, QStringLiteral("AccessToken"), QVariant()).toString(), QString());
     }
     EXPECT_TRUE(this->mPage->ReadyToProceed());
+}
+
+// With the browser of a run by hand as the opener, Connect reaches a received token: the browser reads the
+// forwarding page it is given and signs in at the authorize address inside.
+TYPED_TEST(OAuthPagesTest, TheTestBrowserFollowsTheForwardingPageToAReceivedToken) {
+    using TCase = typename TestFixture::TCase;
+    QTemporaryDir folder;
+    const QString record = folder.filePath(QStringLiteral("browser.txt"));
+    const TScopedSettingsFile browser("[Shell]\nOpener=\"" QRV_TEST_BROWSER_PATH
+                                      "\"\n[TestBrowser]\nConsent=true\nRecord=\"" +
+                                      record.toUtf8() + "\"\n");
+    this->MakeOAuthPage();
+    this->Fill();
+    QTest::mouseClick(this->Button("Button_Connect"), Qt::LeftButton);
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !this->mNexts.empty(); }, 30000)) << qPrintable(this->StateText());
+    EXPECT_EQ(this->mStateTextAtNext,
+              QStringLiteral("~") + TCase::Kind() + QStringLiteral(" connection token received succesfully"));
+    const std::vector<TTestOAuthTokens> issued = this->mOAuth.IssuedTokens();
+    ASSERT_EQ(issued.size(), 1u);
+    EXPECT_EQ(
+        GetIdentifierValue(this->mPage->DatasourceSettings(), QStringLiteral("RefreshToken"), QString()).toString(),
+        issued[0].RefreshToken);
+    const QString signedIn = QString::fromUtf8(ReadTestFile(record)).trimmed();
+    EXPECT_EQ(signedIn, this->mOAuth.Url(TCase::Host(), TCase::Authorize(this->mClient.Id, this->StateOf(signedIn))));
+}
+
+// The test browser reads a page only where the tool writes its forwarding pages and by their name, given as a path
+// or a file: URL, and takes the address in it as written.
+TEST(TestBrowserPagesTest, OnlyTheToolsForwardingPagesAreRead) {
+    TStandInTestInstallation::Get();
+    const QString target = QStringLiteral("https://a.localhost/authorize?x=1&y=\"<b>\"");
+    const QString page = WriteForwardingPage(target);
+    ASSERT_FALSE(page.isEmpty());
+    QTemporaryDir folder;
+    const QString elsewhere = folder.filePath(QFileInfo(page).fileName());
+    ASSERT_TRUE(QFile::copy(page, elsewhere));
+    const QString otherName = QFileInfo(page).absolutePath() + QStringLiteral("/other.html");
+    ASSERT_TRUE(QFile::copy(page, otherName));
+    const std::pair<QString, QString> cases[] = {
+        {page, target},         {QUrl::fromLocalFile(page).toString(), target}, {elsewhere, QString()},
+        {otherName, QString()}, {QFileInfo(page).fileName(), QString()},        {target, QString()},
+    };
+    for (const auto& [argument, address] : cases)
+        EXPECT_EQ(ForwardedAddress(argument), address) << argument.toStdString();
+    QFile::remove(page);
+    QFile::remove(otherName);
 }
 
 // Cancel, a new Connect and the page's end each stop a wait, also while the relay holds a poll: at once, with no

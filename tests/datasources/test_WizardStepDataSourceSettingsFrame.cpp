@@ -1,10 +1,15 @@
+#include "../EventLoopTestSupport.h"
 #include "../TestApplication.h"
+#include "Unit_HelpPdfImage.h"
+#include "Unit_WizardStepDataSourceSettingsExcelFrame.h"
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
+#include "Unit_WizardStepDataSourceSettingsOdbcFrame.h"
 
 #include "Unit_Quorvane2014CommunicationJson.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -120,18 +125,26 @@ TEST_F(SettingsFrameTest, NewPageIsIdleWithoutStateTextOrHelp) {
     EXPECT_EQ(mPage->findChild<QLabel*>(QStringLiteral("Label_State"))->width(), 867);
 }
 
+// The preset's help, else the page's own, shows beside the header while that file is shipped.
 TEST_F(SettingsFrameTest, HelpIconShowsThePresetsOrThePagesHelpBesideTheHeader) {
     const struct {
         QString mPresetPdf;
         QString mPagePdf;
         bool mVisible;
-    } cases[] = {{"", "", false}, {"Preset.pdf", "", true}, {"", "Excel.pdf", true}, {"Preset.pdf", "Excel.pdf", true}};
+    } cases[] = {{"", "", false},
+                 {"Atlas CRM.pdf", "", true},
+                 {"", "Excel.pdf", true},
+                 {"Atlas CRM.pdf", "Excel.pdf", true},
+                 {"Missing.pdf", "", false},
+                 {"", "Missing.pdf", false},
+                 {"Missing.pdf", "Excel.pdf", false}};
     for (const auto& helpCase : cases) {
         TTestSettingsFrame page(nullptr, helpCase.mPagePdf);
         page.SetOnGetApplicationDatasourceHelpPdf([&](QObject*) { return helpCase.mPresetPdf; });
         page.Initialize();
         auto* icon = page.findChild<QLabel*>(QStringLiteral("Image_HelpPdf"));
-        EXPECT_EQ(!icon->isHidden(), helpCase.mVisible) << helpCase.mPresetPdf.toStdString();
+        EXPECT_EQ(!icon->isHidden(), helpCase.mVisible)
+            << helpCase.mPresetPdf.toStdString() << " / " << helpCase.mPagePdf.toStdString();
         EXPECT_EQ(icon->x(), page.findChild<QLabel*>(QStringLiteral("Label_Header"))->width() + 22);
     }
     mTranslate = true;
@@ -139,6 +152,25 @@ TEST_F(SettingsFrameTest, HelpIconShowsThePresetsOrThePagesHelpBesideTheHeader) 
     EXPECT_EQ(HelpIcon()->toolTip(), QStringLiteral("~Open CRM help"));
     EXPECT_EQ(mPage->findChild<QLabel*>(QStringLiteral("Label_Header"))->text(),
               QStringLiteral("~Configure the Atlas CRM connection"));
+}
+
+// The Excel and ODBC pages ship their help: the icon shows, and a click opens the PDF with the user's viewer.
+TEST_F(SettingsFrameTest, TheExcelAndOdbcPagesOpenTheirOwnHelp) {
+    const std::pair<std::function<TWizardStepDataSourceSettingsFrame*()>, QString> pages[] = {
+        {[] { return new TWizardStepDataSourceSettingsExcelFrame(nullptr, "excel", "Excel"); }, "Excel.pdf"},
+        {[] { return new TWizardStepDataSourceSettingsOdbcFrame(nullptr, "odbc", "ODBC"); },
+         "ODBC Contact Replication Manual.pdf"},
+    };
+    for (const auto& [make, pdf] : pages) {
+        std::unique_ptr<TWizardStepDataSourceSettingsFrame> page(make());
+        page->Initialize();
+        page->show();
+        auto* icon = page->findChild<QLabel*>(QStringLiteral("Image_HelpPdf"));
+        ASSERT_FALSE(icon->isHidden()) << pdf.toStdString();
+        QFile::remove(TStandInTestInstallation::Get().OpenedPath());
+        QTest::mouseClick(icon, Qt::LeftButton);
+        EXPECT_EQ(WaitForOpenedAddress(), ApplicationsFolder() + u'/' + pdf);
+    }
 }
 
 TEST_F(SettingsFrameTest, NextStartsOneTestReadOfFiftyRowsAndNothingWhileWaiting) {

@@ -1,8 +1,10 @@
-// The browser of a run by hand: the opener the test cloud names in the tool's settings. It appends every address it
-// is asked to open to the record file ([TestBrowser] Record) and, when [TestBrowser] Consent is "true", acts as the
-// user who signs in and consents at the test vendors and the test identity provider, so that their redirect reaches
-// the test relay. Every other address goes on to the desktop's own opener.
+// The browser of a run by hand: the opener the test cloud names in the tool's settings. When [TestBrowser] Consent is
+// "true" it acts as the user who signs in and consents at the test vendors and the test identity provider, so that
+// their redirect reaches the test relay; an address that carries a secret comes as a forwarding page of the tool's,
+// which it reads for the address inside. Everything else goes on to the desktop's own opener. Each opening is
+// appended to the record file ([TestBrowser] Record): the address it signed in at, or what it passed on.
 
+#include "ForwardingPage.h"
 #include "TestOAuth.h"
 #include "Unit_InstallationSettings.h"
 
@@ -30,14 +32,19 @@ int main(int aArgc, char** aArgv) {
         std::fputs("usage: qrv_test_browser ADDRESS\n", stderr);
         return 2;
     }
-    const QString address = QString::fromLocal8Bit(aArgv[1]);
+    const QString argument = QString::fromLocal8Bit(aArgv[1]);
+    const QString forwarded = ForwardedAddress(argument);
+    const QString address = forwarded.isEmpty() ? argument : forwarded;
     const TSettingsFile settings = TSettingsFile::Read(InstallationSettingsPath());
+    const bool signIn =
+        settings.Text(QStringLiteral("TestBrowser/Consent")) == QStringLiteral("true") && IsTestSignIn(QUrl(address));
+    // What goes on to the desktop's opener is recorded as it was given: the page, not the secret in it.
     QFile record(settings.Text(QStringLiteral("TestBrowser/Record")));
     if (!record.fileName().isEmpty() && record.open(QIODevice::Append))
-        record.write(address.toUtf8() + '\n');
+        record.write((signIn ? address : argument).toUtf8() + '\n');
     record.close();
 
-    if (settings.Text(QStringLiteral("TestBrowser/Consent")) == QStringLiteral("true") && IsTestSignIn(QUrl(address))) {
+    if (signIn) {
         std::printf("%s\n", qPrintable(ConsentAsUser(address)));
         return 0;
     }

@@ -1,7 +1,9 @@
+#include "../OAuthTestEnvironment.h"
 #include "../TestApplication.h"
 #include "../TestTime.h"
 #include "Unit_DialogService.h"
 #include "Unit_KeyPressPanel.h"
+#include "Unit_OAuthSettings.h"
 #include "Unit_Quorvane2014LogForm.h"
 #include "Unit_QuorvaneConfiguration2014ConfigurationForm.h"
 #include "Unit_QuorvaneConfiguration2014LocationInfoForm.h"
@@ -16,6 +18,10 @@
 #include "Unit_WizardStepApplicationDataSourceFrame.h"
 #include "Unit_WizardStepApplicationFrame.h"
 #include "Unit_WizardStepDataSourceOptionsFrame.h"
+#include "Unit_WizardStepDataSourceSettingsClioFrame.h"
+#include "Unit_WizardStepDataSourceSettingsExcelFrame.h"
+#include "Unit_WizardStepDataSourceSettingsOdbcFrame.h"
+#include "Unit_WizardStepDataSourceSettingsWebConfiguratorOnlyFrame.h"
 #include "Unit_WizardStepDataSourceTypeFrame.h"
 #include "Unit_WizardStepSummaryFrame.h"
 
@@ -34,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -556,6 +563,54 @@ TEST_P(TextsFitTest, RecognitionWizardPresetAndTypePages) {
     type.SetOnGetDatasourceTypeBaseMethod([](QObject*, const QString& aId) { return aId == u"0"; });
     type.Initialize();
     ExpectFits(type, Shot(QStringLiteral("wizard-type")));
+}
+
+// The data-source settings pages: Excel and ODBC with their help, a web-configurator page that could not open the
+// browser, and Clio's regions at the trial's addresses, whole, and with a region's name far longer than the tables':
+// then shortened in the middle, the address's end in view and the whole entry as the tool tip.
+TEST_P(TextsFitTest, DataSourceSettingsPages) {
+    const auto show = [this](TWizardStepDataSourceSettingsFrame& aPage, const QString& aShot) {
+        aPage.SetOnTranslate(Translation());
+        aPage.Initialize();
+        ExpectFits(aPage, Shot(aShot));
+    };
+    TWizardStepDataSourceSettingsExcelFrame excel(nullptr, QStringLiteral("excel"), QStringLiteral("Excel"));
+    show(excel, QStringLiteral("settings-excel"));
+    EXPECT_FALSE(excel.findChild<QLabel*>(QStringLiteral("Image_HelpPdf"))->isHidden());
+    TWizardStepDataSourceSettingsOdbcFrame odbc(nullptr, QStringLiteral("odbc"), QStringLiteral("ODBC"));
+    show(odbc, QStringLiteral("settings-odbc"));
+    EXPECT_FALSE(odbc.findChild<QLabel*>(QStringLiteral("Image_HelpPdf"))->isHidden());
+
+    TWizardStepDataSourceSettingsWebConfiguratorOnlyFrame configurator(nullptr, QStringLiteral("hubspot simple"),
+                                                                       QStringLiteral("HubSpot"));
+    configurator.SetOnTranslate(Translation());
+    configurator.Initialize();
+    configurator.BrowserNotOpened();
+    ExpectFits(configurator, Shot(QStringLiteral("settings-webconfigurator")));
+    EXPECT_EQ(configurator.findChild<QLabel*>(QStringLiteral("Label_State"))->text(),
+              mTranslator.Translate(QStringLiteral("Unable to open the url")));
+
+    const QString addresses[] = {OAuthSettings().ClioUS, OAuthSettings().ClioEU, OAuthSettings().ClioCA,
+                                 OAuthSettings().ClioAU};
+    for (const bool longer : {false, true}) {
+        if (longer)
+            mLonger = {{QStringLiteral("United States"),
+                        QStringLiteral("United States of America: the forty-eight contiguous states, the District of "
+                                       "Columbia, Alaska and Hawaii")}};
+        TWizardStepDataSourceSettingsClioFrame clio(nullptr, QStringLiteral("Clio"), QStringLiteral("Clio"));
+        show(clio, longer ? QStringLiteral("longer-settings-clio") : QStringLiteral("settings-clio"));
+        auto* regions = clio.findChild<QComboBox*>(QStringLiteral("ComboBox_Domain"));
+        ASSERT_EQ(regions->count(), 4);
+        for (int index = 0; index < 4; ++index) {
+            const QString whole = regions->itemData(index, Qt::ToolTipRole).toString();
+            EXPECT_TRUE(whole.endsWith(QStringLiteral(" (") + addresses[index] + u')')) << whole.toStdString();
+            EXPECT_EQ(regions->itemText(index) == whole, !longer || index > 0) << whole.toStdString();
+            EXPECT_TRUE(regions->itemText(index).endsWith(QStringLiteral(".localhost:") +
+                                                          QString::number(QUrl(addresses[index]).port()) + u')'))
+                << regions->itemText(index).toStdString();
+        }
+        EXPECT_EQ(regions->toolTip(), regions->itemData(0, Qt::ToolTipRole).toString());
+    }
 }
 
 // Every step of the script wizard, for a recognition's script and for one of no recognition, with the result of a
