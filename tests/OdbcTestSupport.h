@@ -25,6 +25,14 @@ public:
     bool HasDriver() const { return QFile::exists(cDriverLibrary); }
     QString Folder() const { return mFolder.path(); }
     QString DemoDatabase() const { return mFolder.filePath(QStringLiteral("demo.db")); }
+    static QString DriverFile() { return QString::fromUtf8(cDriverLibrary); }
+    // Adds sections to the driver file ("odbcinst.ini") or the user's data-source file ("user-odbc.ini"). The manager
+    // keeps every entry it has read, so a test adds sections of new names before anything asks for them.
+    void Add(const QString& aFile, const QByteArray& aSections) const {
+        QFile file(mFolder.filePath(aFile));
+        if (!file.open(QIODevice::Append) || file.write(aSections) != aSections.size())
+            throw std::runtime_error("ODBC set-up: a file cannot be written");
+    }
 
 private:
     static constexpr const char* cDriverLibrary = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
@@ -35,8 +43,8 @@ private:
         Write(QStringLiteral("odbcinst.ini"),
               "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" + QByteArray(cDriverLibrary) + "\n");
         Write(QStringLiteral("odbc.ini"), QByteArray());
-        Write(QStringLiteral("user-odbc.ini"), "[" + DataSourceName().toUtf8() + "]\nDriver=SQLite3\nDatabase=" +
-                                                   DemoDatabase().toUtf8() + "\n");
+        Write(QStringLiteral("user-odbc.ini"),
+              "[" + DataSourceName().toUtf8() + "]\nDriver=SQLite3\nDatabase=" + DemoDatabase().toUtf8() + "\n");
         ::setenv("ODBCSYSINI", QFile::encodeName(Folder()).constData(), 1);
         ::setenv("ODBCINI", QFile::encodeName(mFolder.filePath(QStringLiteral("user-odbc.ini"))).constData(), 1);
         QString failure;

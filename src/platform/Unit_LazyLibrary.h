@@ -37,3 +37,5 @@ inline void* LazyLibrarySymbol(const char* aLibrary, const char* aName) {
 // libssl brings libcrypto, so one name serves both.
 #define QRV_OPENSSL(aName) QRV_LAZY_FUNCTION("libssl.so.3", aName)
 #define QRV_ODBC(aName) QRV_LAZY_FUNCTION("libodbc.so.2", aName)
+// The manager's reader of its own configuration files.
+#define QRV_ODBCINST(aName) QRV_LAZY_FUNCTION("libodbcinst.so.2", aName)

@@ -3,15 +3,20 @@
 #include "Unit_LazyLibrary.h"
 #include "Unit_OdbcConnectionString.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
 
 #include <algorithm>
 #include <climits>
+#include <dlfcn.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -57,29 +62,78 @@ constexpr SQLSMALLINT cNameLength = 512;
 constexpr SQLSMALLINT cDescriptionLength = 4096;
 
 // The libraries of drivers documented to read a value in braces whole, "}}" as "}": Microsoft's ODBC Driver for
-// SQL Server and the PostgreSQL driver psqlODBC (Unicode and ANSI).
-bool ReadsBraces(const QString& aDriverLibrary) {
+// SQL Server and the PostgreSQL driver psqlODBC (Unicode and ANSI). aLibrary is the real file, links followed.
+bool ReadsBraces(const QString& aLibrary) {
     static const QRegularExpression cLibraries(
         QStringLiteral("^(?:libmsodbcsql-[0-9.]+\\.so(?:\\.[0-9.]+)?|psqlodbc[aw]\\.so)$"));
-    return cLibraries.match(QFileInfo(aDriverLibrary).fileName()).hasMatch();
+    return !aLibrary.isEmpty() && cLibraries.match(QFileInfo(aLibrary).fileName()).hasMatch();
 }
 
 bool IsKeyword(const TOdbcConnectionStringEntry& aEntry, QStringView aKeyword) {
     return aEntry.Keyword.compare(aKeyword, Qt::CaseInsensitive) == 0;
 }
 
-// The library of the driver aDriver names: a path itself, or the name of an installed driver; empty when unknown.
-QString DriverLibrary(const QString& aDriver, const QList<TOdbcDriver>& aDrivers) {
-    if (aDriver.contains(u'/'))
-        return aDriver;
-    for (const TOdbcDriver& driver : aDrivers) {
-        if (driver.Name.compare(aDriver, Qt::CaseInsensitive) != 0)
-            continue;
-        for (const QString& attribute : driver.Attributes)
-            if (attribute.startsWith(QStringLiteral("Driver="), Qt::CaseInsensitive))
-                return attribute.sliced(7);
+// An entry of the manager's configuration, read by the manager's own reader (which knows where the user's and the
+// system's files are and which of them wins); empty when absent or too long to be read whole.
+QString ManagerEntry(const QString& aSection, const char* aKey, const char* aFile) {
+    constexpr int cLength = 4096;
+    char value[cLength] = {};
+    const int length =
+        QRV_ODBCINST(SQLGetPrivateProfileString)(aSection.toUtf8().constData(), aKey, "", value, cLength, aFile);
+    return length > 0 && length < cLength - 1 ? QString::fromUtf8(value, length) : QString();
+}
+
+// The library entry of the installed driver aName: a 64-bit manager takes "Driver64" before "Driver".
+QString InstalledDriverEntry(const QString& aName) {
+    const QString entry64 = ManagerEntry(aName, "Driver64", "ODBCINST.INI");
+    return entry64.isEmpty() ? ManagerEntry(aName, "Driver", "ODBCINST.INI") : entry64;
+}
+
+// The manager looks for a bare library name in the driver folder beside itself ("odbc" in its own library folder)
+// and, when not there, lets the dynamic linker search; only the first is certain.
+QString ManagerDriverFolder() {
+    static const QString sFolder = [] {
+        Dl_info library{};
+        if (::dladdr(reinterpret_cast<void*>(QRV_ODBC(SQLDriverConnectW)), &library) == 0 ||
+            library.dli_fname == nullptr)
+            return QString();
+        const QString folder = QFileInfo(QFile::decodeName(library.dli_fname)).canonicalPath();
+        return folder.isEmpty() ? QString() : folder + QStringLiteral("/odbc");
+    }();
+    return sFolder;
+}
+
+// The real file, links followed, that the manager loads for a library entry; empty when that is not certain: a path
+// relative to the current folder, a bare name outside the driver folder, or no such file.
+QString LoadedLibrary(const QString& aEntry) {
+    QString path;
+    if (QDir::isAbsolutePath(aEntry)) {
+        path = aEntry;
+    } else if (!aEntry.isEmpty() && !aEntry.contains(u'/')) {
+        const QString folder = ManagerDriverFolder();
+        if (folder.isEmpty())
+            return QString();
+        path = folder + u'/' + aEntry;
+        if (::access(QFile::encodeName(path).constData(), R_OK) != 0)
+            return QString();
+    } else {
+        return QString();
     }
-    return QString();
+    return QFileInfo(path).canonicalFilePath();
+}
+
+// The library the manager loads for DRIVER=aDriver: an installed driver of that name, else aDriver itself.
+QString DriverLibrary(const QString& aDriver) {
+    const QString entry = InstalledDriverEntry(aDriver);
+    return LoadedLibrary(entry.isEmpty() ? aDriver : entry);
+}
+
+// The library the manager loads for DSN=aSource: the source's "Driver", a path or an installed driver's name.
+QString DataSourceLibrary(const QString& aSource) {
+    const QString driver = ManagerEntry(aSource, "Driver", "ODBC.INI");
+    if (driver.startsWith(u'/'))
+        return LoadedLibrary(driver);
+    return driver.isEmpty() ? QString() : LoadedLibrary(InstalledDriverEntry(driver));
 }
 
 } // namespace
@@ -88,32 +142,17 @@ bool OdbcValuesMaySplit(const QString& aConnectionString) {
     const QList<TOdbcConnectionStringEntry> entries = ParseOdbcConnectionString(aConnectionString);
     if (!HasBracedValueWithSemicolon(entries))
         return false;
-    // Every driver the string may lead to; a file data source, or none named (the DEFAULT one), counts as unknown.
-    QStringList drivers;
-    QList<TOdbcDataSource> sources;
+    // Every library the string may lead to; a file data source, or none named (the DEFAULT one), counts as unknown.
+    QStringList libraries;
     for (const TOdbcConnectionStringEntry& entry : entries) {
         if (IsKeyword(entry, u"FILEDSN"))
             return true;
-        if (IsKeyword(entry, u"DRIVER")) {
-            drivers.append(entry.Value);
-        } else if (IsKeyword(entry, u"DSN")) {
-            if (sources.isEmpty())
-                sources = OdbcDataSources();
-            // The manager describes a data source by its Driver entry.
-            const auto source = std::find_if(sources.begin(), sources.end(), [&entry](const TOdbcDataSource& aSource) {
-                return aSource.Name.compare(entry.Value, Qt::CaseInsensitive) == 0;
-            });
-            if (source == sources.end())
-                return true;
-            drivers.append(source->Description);
-        }
+        if (IsKeyword(entry, u"DRIVER"))
+            libraries.append(DriverLibrary(entry.Value));
+        else if (IsKeyword(entry, u"DSN"))
+            libraries.append(DataSourceLibrary(entry.Value));
     }
-    if (drivers.isEmpty())
-        return true;
-    const QList<TOdbcDriver> installed = OdbcDrivers();
-    return !std::all_of(drivers.begin(), drivers.end(), [&installed](const QString& aDriver) {
-        return ReadsBraces(DriverLibrary(aDriver, installed));
-    });
+    return libraries.isEmpty() || !std::all_of(libraries.begin(), libraries.end(), ReadsBraces);
 }
 
 std::u16string ToOdbcText(const QString& aText) {

@@ -31,6 +31,8 @@ inline const QString OdbcSplitValueRefusal =
 
 // True when aConnectionString has a value in braces that holds ";" (HasBracedValueWithSemicolon) and not every driver
 // it names (DRIVER=, or the Driver entry of a DSN=) is one whose documentation says it reads a value in braces whole.
+// A driver is judged by the real file (links followed) that the manager would load for it, found as the manager finds
+// it; a driver whose file is not certain counts as one that may split.
 bool OdbcValuesMaySplit(const QString& aConnectionString);
 
 // One connection, closed with the object.

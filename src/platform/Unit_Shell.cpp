@@ -78,17 +78,17 @@ private:
 
 int Spawn(const QString& aProgram, const QStringList& aArguments, const QString& aDirectory, qint64& aProcessId,
           const TProcessEndedEvent& aEnded = {}) {
-    const TArgumentVector arguments(aProgram, aArguments);
+    const QString program = ResolveProgram(aProgram);
+    if (program.isEmpty())
+        return cShellErrorFileNotFound;
+    const TArgumentVector arguments(program, aArguments);
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     const QByteArray directory = QFile::encodeName(aDirectory);
     if (!directory.isEmpty())
         ::posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
     pid_t processId = 0;
-    const bool searchPath = !aProgram.contains(QLatin1Char('/'));
-    const int error =
-        searchPath ? ::posix_spawnp(&processId, arguments.Program(), &actions, nullptr, arguments.Arguments(), environ)
-                   : ::posix_spawn(&processId, arguments.Program(), &actions, nullptr, arguments.Arguments(), environ);
+    const int error = ::posix_spawn(&processId, arguments.Program(), &actions, nullptr, arguments.Arguments(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
         return ShellErrorFromErrno(error);
@@ -147,19 +147,44 @@ int ShellOpen(const QString& aFile, const QString& aParameters, const QString& a
     return ShellOpen(aFile, SplitCommandLine(aParameters), aDirectory, aProcessId, aEnded);
 }
 
+QString ResolveProgram(const QString& aProgram) {
+    if (QDir::isAbsolutePath(aProgram))
+        return aProgram;
+    if (aProgram.isEmpty() || aProgram.contains(u'/'))
+        return QString();
+    QByteArray path = qgetenv("PATH");
+    if (!qEnvironmentVariableIsSet("PATH")) {
+        // What the C library searches when PATH is not set.
+        path.resize(static_cast<qsizetype>(::confstr(_CS_PATH, nullptr, 0)));
+        if (path.isEmpty() || ::confstr(_CS_PATH, path.data(), static_cast<size_t>(path.size())) == 0)
+            return QString();
+        path.chop(1);
+    }
+    for (const QString& folder : QFile::decodeName(path).split(u':')) {
+        if (!QDir::isAbsolutePath(folder))
+            continue;
+        const QString file = folder + u'/' + aProgram;
+        if (::access(QFile::encodeName(file).constData(), X_OK) == 0 && QFileInfo(file).isFile())
+            return file;
+    }
+    return QString();
+}
+
 int ShellOpen(const QString& aFile, const QStringList& aArguments, const QString& aDirectory, qint64& aProcessId,
               const TProcessEndedEvent& aEnded) {
     static const QRegularExpression cAddress(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
-    const QFileInfo file(aFile);
-    if (!file.exists()) {
-        if (!cAddress.match(aFile).hasMatch())
+    const bool absolute = QDir::isAbsolutePath(aFile);
+    if (!absolute && !cAddress.match(aFile).hasMatch())
+        return Spawn(aFile, aArguments, aDirectory, aProcessId, aEnded);
+    if (absolute) {
+        const QFileInfo file(aFile);
+        if (!file.exists())
             return file.dir().exists() ? cShellErrorFileNotFound : cShellErrorPathNotFound;
-    } else if (file.isFile() && file.isExecutable()) {
-        return Spawn(file.absoluteFilePath(), aArguments, aDirectory, aProcessId, aEnded);
+        if (file.isFile() && file.isExecutable())
+            return Spawn(aFile, aArguments, aDirectory, aProcessId, aEnded);
     }
-    // An absolute path cannot be taken for one of the opener's options.
-    const QString target = file.exists() ? file.absoluteFilePath() : aFile;
-    const int result = Spawn(StandInSettings().Opener, {target}, aDirectory, aProcessId, aEnded);
+    // An absolute path or an address cannot be taken for one of the opener's options.
+    const int result = Spawn(StandInSettings().Opener, {aFile}, aDirectory, aProcessId, aEnded);
     return result == cShellErrorFileNotFound ? cShellErrorNoAssociation : result;
 }
 
@@ -170,7 +195,10 @@ int ShellRun(const QString& aProgram, const QStringList& aArguments, const QStri
 std::optional<QByteArray> RunForOutput(const QString& aProgram, const QStringList& aArguments, int aTimeout) {
     // What a report may be; a program that writes more is ended.
     constexpr qint64 cMaxOutputSize = 65536;
-    const TArgumentVector arguments(aProgram, aArguments);
+    const QString program = ResolveProgram(aProgram);
+    if (program.isEmpty())
+        return std::nullopt;
+    const TArgumentVector arguments(program, aArguments);
 
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)

@@ -25,19 +25,25 @@ QStringList SplitCommandLine(const QString& aCommandLine);
 // Called on a thread of its own when a started process has ended: its exit code, or -1 when a signal ended it.
 using TProcessEndedEvent = std::function<void(int aExitCode)>;
 
-// Opens aFile (a program, document or address) with aParameters (for a program, split by SplitCommandLine) in
-// aDirectory; aProcessId receives the started process, and aEnded, when set, learns how it ended.
+// The program file a setting names: an absolute path as it is, a bare name as the first executable file of that name
+// in an absolute folder of PATH; empty for anything else. Nothing is ever started from the current folder: a relative
+// path, and an empty or relative PATH entry (which would mean the current folder), count for nothing.
+QString ResolveProgram(const QString& aProgram);
+
+// Opens aFile (a program, document or address; a program by ResolveProgram's rule, a document by its absolute path)
+// with aParameters (for a program, split by SplitCommandLine) in aDirectory; aProcessId receives the started process,
+// and aEnded, when set, learns how it ended.
 int ShellOpen(const QString& aFile, const QString& aParameters, const QString& aDirectory, qint64& aProcessId,
               const TProcessEndedEvent& aEnded = {});
 // The same with the program's arguments as they are; a document or address takes none.
 int ShellOpen(const QString& aFile, const QStringList& aArguments, const QString& aDirectory, qint64& aProcessId,
               const TProcessEndedEvent& aEnded = {});
 
-// Starts the program aProgram with exactly these arguments in aDirectory (empty: this process's); the result as
-// ShellOpen gives it.
+// Starts the program aProgram (found by ResolveProgram) with exactly these arguments in aDirectory (empty: this
+// process's); the result as ShellOpen gives it.
 int ShellRun(const QString& aProgram, const QStringList& aArguments, const QString& aDirectory, qint64& aProcessId);
 
-// Runs the program aProgram (a path, not looked up) with exactly these arguments, its input and errors going nowhere,
+// Runs the program aProgram (found by ResolveProgram) with exactly these arguments, its input and errors going nowhere,
 // and gives what it writes to its output when it ends with code 0 within aTimeout milliseconds; nothing otherwise, and
 // a program still running then is ended. Waits for the program: never call it on a window's thread.
 std::optional<QByteArray> RunForOutput(const QString& aProgram, const QStringList& aArguments, int aTimeout);

@@ -2,6 +2,7 @@
 #include "TestPki.h"
 #include "Unit_ServiceStateWatcher.h"
 #include "Unit_ServiceTable.h"
+#include "Unit_Shell.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -145,6 +146,56 @@ TEST_F(ServiceStateWatcherTest, UnitStatesMapToTheServiceManagersNumbers) {
     EXPECT_EQ(SystemdUnitState(QStringLiteral("ZarnService")), 0u);
     WriteSettings(Path("systemd"), Path("missing"));
     EXPECT_EQ(SystemdUnitState(QStringLiteral("ZarnService")), 0u);
+}
+
+// A program named by a setting is an absolute path or a name found in an absolute folder of PATH, never a file of the
+// current folder: here that holds a "systemctl" that leaves a marker, and PATH leads to the stand-in.
+TEST_F(ServiceStateWatcherTest, NoProgramComesFromTheCurrentFolder) {
+    Release();
+    const QString here = Path("here");
+    ASSERT_TRUE(QDir().mkpath(here + QStringLiteral("/bin")));
+    const QString marker = here + QStringLiteral("/ran");
+    for (const QString& name : {QStringLiteral("/systemctl"), QStringLiteral("/bin/systemctl")}) {
+        WriteTestFile(here + name, "#!/bin/sh\necho \"$0\" >> '" + QFile::encodeName(marker) + "'\n");
+        ASSERT_TRUE(QFile::setPermissions(here + name, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QString previousFolder = QDir::currentPath();
+    const QByteArray previousPath = qgetenv("PATH");
+    ASSERT_TRUE(QDir::setCurrent(here));
+    // PATH holds no other systemctl: only a folder of the test without one.
+    const QByteArray none = QFile::encodeName(Path("services"));
+    const struct {
+        QString Program;
+        QByteArray Path;
+    } refused[] = {
+        {"systemctl", none},          {"systemctl", ":" + none}, {"systemctl", none + "::"}, {"systemctl", none + ":."},
+        {"systemctl", "bin:" + none}, {"./systemctl", none},     {"bin/systemctl", none},    {"systemctl/", none},
+    };
+    for (const auto& test : refused) {
+        qputenv("PATH", test.Path);
+        WriteSettings(Path("systemd"), test.Program);
+        EXPECT_EQ(SystemdUnitState(QStringLiteral("ZarnService")), 0u) << test.Program.toStdString();
+        qint64 processId = 0;
+        EXPECT_EQ(ShellOpen(test.Program, QString(), QString(), processId), cShellErrorFileNotFound)
+            << test.Program.toStdString() << ' ' << test.Path.constData();
+        EXPECT_EQ(processId, 0);
+    }
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_TRUE(Calls().isEmpty());
+
+    // Found on PATH, by the reader of the unit's state and by the shell.
+    qputenv("PATH", ".:" + none + "::" + QFile::encodeName(mFolder.path()) + ":/usr/bin:/bin");
+    WriteSettings(Path("systemd"), QStringLiteral("systemctl"));
+    EXPECT_EQ(SystemdUnitState(QStringLiteral("ZarnService")), 4u);
+    EXPECT_EQ(Calls().size(), 1);
+    qint64 processId = 0;
+    EXPECT_EQ(ShellOpen(QStringLiteral("systemctl"), QStringLiteral("opened"), QString(), processId), cShellOpened);
+    EXPECT_NE(processId, 0);
+    EXPECT_TRUE(PollUntil([this] { return Calls().size() == 2; }, QDeadlineTimer(TestMs(5000))));
+    EXPECT_FALSE(QFile::exists(marker));
+
+    qputenv("PATH", previousPath);
+    QDir::setCurrent(previousFolder);
 }
 
 } // namespace
