@@ -22,9 +22,9 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 #include <QThread>
-#include <QUrl>
 
 #include <cmath>
 #include <exception>
@@ -88,30 +88,12 @@ QString ValueText(const QVariant& aValue) {
     }
 }
 
-// Every character but A-Z, a-z, 0-9, "-", ".", "_" and "~" as "%XX": characters up to U+00FF by their code (é is
-// %E9), later ones by their UTF-8 bytes (€ is %E2%82%AC; a surrogate pair is one character).
+// Every byte of the text's UTF-8 form but A-Z, a-z, 0-9, "-", ".", "_" and "~" as "%XX", as browsers write addresses
+// (é is %C3%A9, € is %E2%82%AC); a lone surrogate is the replacement character U+FFFD, as browsers write it too.
 QString PercentEncoded(const QString& aText) {
-    QString encoded;
-    const auto byte = [&encoded](uint aByte) {
-        encoded += QStringLiteral("%%1").arg(aByte, 2, 16, QChar(u'0')).toUpper();
-    };
-    for (qsizetype i = 0; i < aText.size(); ++i) {
-        const QChar unit = aText.at(i);
-        const ushort code = unit.unicode();
-        if ((code >= u'A' && code <= u'Z') || (code >= u'a' && code <= u'z') || (code >= u'0' && code <= u'9') ||
-            code == u'-' || code == u'.' || code == u'_' || code == u'~') {
-            encoded += unit;
-        } else if (code <= 0xFF) {
-            byte(code);
-        } else {
-            const qsizetype length =
-                unit.isHighSurrogate() && i + 1 < aText.size() && aText.at(i + 1).isLowSurrogate() ? 2 : 1;
-            for (const char utf8 : aText.mid(i, length).toUtf8())
-                byte(static_cast<uchar>(utf8));
-            i += length - 1;
-        }
-    }
-    return encoded;
+    // Stateless: a surrogate at the end is replaced at once, not kept for a next part.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    return QString::fromLatin1(QByteArray(utf8.encode(aText)).toPercentEncoding());
 }
 
 using TFieldValues = TQuorvane2014CommunicationIdentifierValueRecordArray;
@@ -479,9 +461,8 @@ bool TScreenpopExecuter2014::DownloadMacroFile(const QString& aFileName, const Q
     // A large library over a slow line takes its time; only a stalled transfer ends.
     options.MinBytesPerSecond = 1024;
     TCurlHttpsClient client(options);
-    const TCurlHttpsClient::TResult result =
-        client.Get(mMacroBaseWebUrl + QString::fromLatin1(QUrl::toPercentEncoding(aFileName)),
-                   {{"Cache-Control", "no-cache"}, {"Pragma", "no-cache"}});
+    const TCurlHttpsClient::TResult result = client.Get(mMacroBaseWebUrl + PercentEncoded(aFileName),
+                                                        {{"Cache-Control", "no-cache"}, {"Pragma", "no-cache"}});
     if (!result.Succeeded())
         return false;
     QSaveFile file(aTemporaryPath);

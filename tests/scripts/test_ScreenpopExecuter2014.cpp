@@ -66,7 +66,8 @@ TEST_F(PrepareScriptRecordTest, WebAddressesGetValuesPercentEncoded) {
     } cases[] = {
         {"find?q=$(company)", "A&B Ltd", "find?q=A%26B%20Ltd"},
         {"q=$(Company)", "€", "q=%E2%82%AC"},
-        {"q=$(Company)", "é", "q=%E9"},
+        {"q=$(Company)", "Müller & Söhne", "q=M%C3%BCller%20%26%20S%C3%B6hne"},
+        {"q=$(Company)", "é ÿ", "q=%C3%A9%20%C3%BF"},
         {"q=$(Company)", "😀~-._", "q=%F0%9F%98%80~-._"},
         {"$(Company)", "HTTP://x y/?a=b", "HTTP://x y/?a=b"},
         {"$(Company)$(Company)", "a/b", "a%2Fba%2Fb"},
@@ -76,6 +77,10 @@ TEST_F(PrepareScriptRecordTest, WebAddressesGetValuesPercentEncoded) {
                           {{QStringLiteral("Company"), QString::fromUtf8(webCase.mValue)}}),
                   QString::fromUtf8(webCase.mResult))
             << webCase.mTemplate << " " << webCase.mValue;
+    // A lone surrogate, also one at the end, is the replacement character.
+    EXPECT_EQ(WebPage(QStringLiteral("q=$(Company)"),
+                      {{QStringLiteral("Company"), QString(QChar(0xDC00)) + u'a' + QChar(0xD83D)}}),
+              QStringLiteral("q=%EF%BF%BDa%EF%BF%BD"));
     // A field of the address type goes in unchanged whatever it begins with; only "Uri" in exactly that case is one.
     const TValues site{{QStringLiteral("Site"), QStringLiteral("crm.example/contact?id=7 8")}};
     EXPECT_EQ(
