@@ -14,6 +14,7 @@
 #include "Unit_WindowSearch.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -274,8 +275,8 @@ TQuorvane2014CommunicationReplicatorScriptRecord DecodeScreenpopUrl(const QStrin
     return ScriptRecordFromJson(QByteArray::fromBase64(text.mid(from, to - from).toLatin1()));
 }
 
-TScreenpopExecuter2014::TScreenpopExecuter2014(QString aMacroBaseWebUrl)
-    : mMacroBaseWebUrl(std::move(aMacroBaseWebUrl)) {}
+TScreenpopExecuter2014::TScreenpopExecuter2014(QString aMacroBaseWebUrl, int aMacroDownloadDeadlineMs)
+    : mMacroBaseWebUrl(std::move(aMacroBaseWebUrl)), mMacroDownloadDeadlineMs(aMacroDownloadDeadlineMs) {}
 
 TScreenpopExecuter2014::TScreenpopExecuter2014() : TScreenpopExecuter2014(InstallationSettings().MacroBaseUrl) {}
 
@@ -439,9 +440,11 @@ QByteArray TScreenpopExecuter2014::GetMacroFile(const QString& aFileName, QStrin
     }
     const QString temporaryPath = temporary.fileName();
     const QString temporarySignature = temporaryPath + QStringLiteral(".p7s");
-    const bool downloaded = DownloadMacroFile(aFileName, temporaryPath);
+    // The library and its signature together have one deadline.
+    const QDeadlineTimer deadline(mMacroDownloadDeadlineMs);
+    const bool downloaded = DownloadMacroFile(aFileName, temporaryPath, deadline);
     const bool signatureDownloaded =
-        downloaded && DownloadMacroFile(aFileName + QStringLiteral(".p7s"), temporarySignature);
+        downloaded && DownloadMacroFile(aFileName + QStringLiteral(".p7s"), temporarySignature, deadline);
     const bool checked = signatureDownloaded && ReadCodesignedFile(temporaryPath, image);
     if (checked && QFile::rename(temporarySignature, path + QStringLiteral(".p7s")) &&
         QFile::rename(temporaryPath, path)) {
@@ -454,19 +457,29 @@ QByteArray TScreenpopExecuter2014::GetMacroFile(const QString& aFileName, QStrin
     return {};
 }
 
-bool TScreenpopExecuter2014::DownloadMacroFile(const QString& aFileName, const QString& aTemporaryPath) {
-    TCurlHttpsClient::TOptions options;
-    options.ConnectTimeoutMs = 10000;
-    options.ReadTimeoutMs = 30000;
-    // A large library over a slow line takes its time; only a stalled transfer ends.
-    options.MinBytesPerSecond = 1024;
-    TCurlHttpsClient client(options);
-    const TCurlHttpsClient::TResult result = client.Get(mMacroBaseWebUrl + PercentEncoded(aFileName),
-                                                        {{"Cache-Control", "no-cache"}, {"Pragma", "no-cache"}});
-    if (!result.Succeeded())
-        return false;
-    QSaveFile file(aTemporaryPath);
-    return file.open(QIODevice::WriteOnly) && file.write(result.Body) == result.Body.size() && file.commit();
+bool TScreenpopExecuter2014::DownloadMacroFile(const QString& aFileName, const QString& aTemporaryPath,
+                                               const QDeadlineTimer& aDeadline) {
+    const qint64 remainingMs = aDeadline.remainingTime();
+    if (remainingMs > 0) {
+        TCurlHttpsClient::TOptions options;
+        options.ConnectTimeoutMs = 10000;
+        options.ReadTimeoutMs = 30000;
+        // A large library over a slow line takes its time; a stalled transfer ends, and a trickling one by the
+        // deadline, since the test holds the window meanwhile.
+        options.MinBytesPerSecond = 1024;
+        options.DeadlineMs = static_cast<int>(remainingMs);
+        TCurlHttpsClient client(options);
+        const TCurlHttpsClient::TResult result = client.Get(mMacroBaseWebUrl + PercentEncoded(aFileName),
+                                                            {{"Cache-Control", "no-cache"}, {"Pragma", "no-cache"}});
+        if (result.Succeeded()) {
+            QSaveFile file(aTemporaryPath);
+            return file.open(QIODevice::WriteOnly) && file.write(result.Body) == result.Body.size() && file.commit();
+        }
+    }
+    if (aDeadline.hasExpired())
+        FireLogEvent(
+            QStringLiteral("%1: no complete download within %2 s").arg(aFileName).arg(mMacroDownloadDeadlineMs / 1000));
+    return false;
 }
 
 bool TScreenpopExecuter2014::ProgramAllowed(const QString& aPath) const {

@@ -11,6 +11,7 @@
 #include "Unit_Shell.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QJsonArray>
@@ -416,6 +417,29 @@ TEST_F(MacroTest, FailuresAndTheirTexts) {
     EXPECT_EQ(Run(QStringLiteral("full.csd"), QStringLiteral("long")), QString(10240, u'x'));
     EXPECT_EQ(Run(QStringLiteral("full.csd"), QStringLiteral("longlog")), QString());
     EXPECT_EQ(mLog.last(), QString(10240, u'x'));
+}
+
+// A peer that sends steadily, far above the minimum rate, but would take minutes is cut off by the download's
+// deadline; the test is told so and nothing is left.
+TEST_F(MacroTest, ADownloadPastItsDeadlineFailsAndIsLogged) {
+    TScreenpopExecuter2014 executer(mCloud.FilesUrl(), 2000);
+    executer.SetMacroFolder(mFolder.filePath(QStringLiteral("macros")));
+    QStringList log;
+    executer.SetOnLog([&log](QObject*, const QString& aText) { log << aText; });
+    TTestCloudReply trickle;
+    trickle.Body = QByteArray(4 << 20, 'x');
+    trickle.TrickleMs = 50;
+    trickle.TrickleBytes = 1024; // 20 KiB a second: the whole body in more than three minutes
+    mCloud.AddReply(trickle);
+    TScript script = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeCSD);
+    script.CSDFileName = QStringLiteral("slow.csd");
+    QElapsedTimer taken;
+    taken.start();
+    EXPECT_EQ(executer.ExecutePopup(script), QStringLiteral("The macro could not be downloaded"));
+    EXPECT_GE(taken.elapsed(), 2000);
+    EXPECT_LT(taken.elapsed(), TestMs(15000));
+    EXPECT_EQ(log, QStringList{"slow.csd: no complete download within 2 s"});
+    EXPECT_TRUE(MacroFiles().isEmpty()) << MacroFiles().join(u' ').toStdString();
 }
 
 // How many mappings of libraries loaded from checked images this process has now (others may stay loaded).
