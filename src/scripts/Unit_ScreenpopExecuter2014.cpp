@@ -1,6 +1,7 @@
 #include "Unit_ScreenpopExecuter2014.h"
 
 #include "MacroLibrary.h"
+#include "Unit_BrowserHandOver.h"
 #include "Unit_CodesignChecker.h"
 #include "Unit_CurlHttpsClient.h"
 #include "Unit_DialogService.h"
@@ -330,7 +331,8 @@ void TScreenpopExecuter2014::PrepareScriptRecord(TQuorvane2014CommunicationRepli
     PrepareScriptRecord(aScriptRecord, aRecognitionFields, aCallFields, {});
 }
 
-QString TScreenpopExecuter2014::ExecutePopup(const TQuorvane2014CommunicationReplicatorScriptRecord& aScriptRecord) {
+QString TScreenpopExecuter2014::ExecutePopup(const TQuorvane2014CommunicationReplicatorScriptRecord& aScriptRecord,
+                                             bool aPrivateWebPage) {
     const TQuorvane2014CommunicationReplicatorScriptRecord script = CopyScriptRecord(aScriptRecord);
     QString result;
     switch (script.ScriptType) {
@@ -344,7 +346,7 @@ QString TScreenpopExecuter2014::ExecutePopup(const TQuorvane2014CommunicationRep
         result = OpenApplication(script);
         break;
     case eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage:
-        result = OpenWebPage(script);
+        result = OpenWebPage(script, aPrivateWebPage);
         break;
     default:
         result = cIllegalType;
@@ -522,12 +524,14 @@ QString TScreenpopExecuter2014::OpenApplication(const TQuorvane2014Communication
     return KeystrokesResult(aScript);
 }
 
-QString TScreenpopExecuter2014::OpenWebPage(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript) {
+QString TScreenpopExecuter2014::OpenWebPage(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript,
+                                            bool aPrivate) {
     // A scheme that a value chose may only be a web one.
     if (mFilled.WebPageSchemeFromValue && aScript.WebPage == mFilled.WebPage && !IsWebAddress(aScript.WebPage))
         return cCannotOpenUrl;
+    const QString target = aPrivate ? AddForwardingPage(aScript.WebPage) : aScript.WebPage;
     qint64 processId = 0;
-    if (ShellOpenAndWaitForIdle(aScript.WebPage, QStringList(), processId) < 32)
+    if (target.isEmpty() || ShellOpenAndWaitForIdle(target, QStringList(), processId) < 32)
         return cCannotOpenUrl;
     Pause(50);
     ActivateProcessWindow(processId);

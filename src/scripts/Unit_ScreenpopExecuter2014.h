@@ -70,8 +70,11 @@ public:
     void PrepareScriptRecord(TQuorvane2014CommunicationReplicatorScriptRecord& aScriptRecord,
                              const TQuorvane2014CommunicationIdentifierValueRecordArray& aRecognitionFields,
                              const TQuorvane2014CommunicationIdentifierValueRecordArray& aCallFields);
-    // Runs the record; the error text (English), empty on success.
-    QString ExecutePopup(const TQuorvane2014CommunicationReplicatorScriptRecord& aScriptRecord);
+    // Runs the record; the error text (English), empty on success. With aPrivateWebPage the web page carries a secret
+    // (a browser-script page with its hash) and reaches the browser through a forwarding page, never in the opener's
+    // arguments, which every local account can read.
+    QString ExecutePopup(const TQuorvane2014CommunicationReplicatorScriptRecord& aScriptRecord,
+                         bool aPrivateWebPage = false);
     // Runs the script of a screen-pop address as it is, with the call field "Email" set to aEmail; the error text.
     QString ExecutePopupFromScreenpopUrl(const QString& aScreenpopUrl, const QString& aEmail);
     // Runs the script of the screen-pop address that the program's arguments make; an error is shown in a box.
@@ -99,7 +102,7 @@ private:
     bool DownloadMacroFile(const QString& aFileName, const QString& aTemporaryPath, const QDeadlineTimer& aDeadline);
     QString FindApplication(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript);
     QString OpenApplication(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript);
-    QString OpenWebPage(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript);
+    QString OpenWebPage(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript, bool aPrivate);
     // Whether aPath may be opened as the program of aScript: always, unless a value chose it; then only an http(s)
     // address or a file that is not executable.
     bool ProgramAllowed(const QString& aPath) const;

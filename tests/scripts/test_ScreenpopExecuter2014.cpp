@@ -6,6 +6,7 @@
 #include "../TestTime.h"
 #include "TestCloud.h"
 #include "TestInstallation.h"
+#include "Unit_BrowserHandOver.h"
 #include "Unit_DialogService.h"
 #include "Unit_Quorvane2014CommunicationJson.h"
 #include "Unit_Shell.h"
@@ -188,6 +189,21 @@ TEST_F(ExecutePopupTest, WebPagesGoToTheOpener) {
                                   {{QStringLiteral("Caller number"), QStringLiteral("+31")}}, {});
     EXPECT_EQ(mExecuter.ExecutePopup(script), QString());
     EXPECT_EQ(Opened(), QStringLiteral("https://crm.example/find?q=A%26B%20Ltd&n=%2B31"));
+}
+
+// A page that carries a secret reaches the opener as the path of a forwarding page of this user's, which lives as the
+// sign-in pages do: the opener's own argument holds nothing of the address.
+TEST_F(ExecutePopupTest, APrivateWebPageGoesThroughAForwardingPage) {
+    TScript script = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage);
+    script.WebPage = QStringLiteral("https://pages.example/pop?n=#(Caller number)&hash=5f0c9e1d");
+    mExecuter.PrepareScriptRecord(script, {}, {{QStringLiteral("Caller number"), QStringLiteral("+31")}}, {});
+    EXPECT_EQ(mExecuter.ExecutePopup(script, true), QString());
+    const QString argument = Opened();
+    EXPECT_TRUE(argument.startsWith(TStandInTestInstallation::Get().PipeDirectory() + u'/')) << argument.toStdString();
+    EXPECT_FALSE(argument.contains(QStringLiteral("hash")) || argument.contains(QStringLiteral("pages.example")));
+    EXPECT_EQ(ForwardingPageTarget(argument), QStringLiteral("https://pages.example/pop?n=%2B31&hash=5f0c9e1d"));
+    RemoveForwardingPages();
+    EXPECT_FALSE(QFile::exists(argument));
 }
 
 // A value that decides the address's scheme may only make a web address; the file's own scheme is kept.
