@@ -32,18 +32,24 @@ inline void ProcessEventsFor(int aMs) {
     ProcessEventsUntil([] { return false; }, QDeadlineTimer(static_cast<qint64>(aMs * std::min(TestTimeScale(), 2.0))));
 }
 
-// The address the stand-in opener was last asked to open, waited for up to aTimeoutMs with the message loop running;
-// empty when none came. An address that carries a secret is opened through a forwarding page in the pipe directory:
-// then the page's target. Remove the opener's record before the action that opens.
-inline QString WaitForOpenedAddress(int aTimeoutMs = 20000) {
-    QString opened;
+// The stand-in opener's own argument when it was last started, waited for up to aTimeoutMs with the message loop
+// running; empty when none came. Remove the opener's record before the action that opens.
+inline QString WaitForOpenerArgument(int aTimeoutMs = 20000) {
+    QString argument;
     ProcessEventsUntil(
         [&] {
             QFile file(TStandInTestInstallation::Get().OpenedPath());
-            opened = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-            return !opened.isEmpty();
+            argument = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+            return !argument.isEmpty();
         },
         aTimeoutMs);
+    return argument;
+}
+
+// The address the stand-in opener was last asked to open, as WaitForOpenerArgument waits for it. An address that
+// carries a secret is opened through a forwarding page in the pipe directory: then the page's target.
+inline QString WaitForOpenedAddress(int aTimeoutMs = 20000) {
+    const QString opened = WaitForOpenerArgument(aTimeoutMs);
     if (opened.startsWith(TStandInTestInstallation::Get().PipeDirectory() + u'/'))
         return ForwardingPageTarget(opened);
     return opened;

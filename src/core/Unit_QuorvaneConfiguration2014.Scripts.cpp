@@ -129,9 +129,14 @@ bool TQuorvaneConfiguration2014::WizardFormTestScript(
     SetIdentifierValue(callValues, QStringLiteral("Email"), mSignInResultRecord.Email);
     SetIdentifierValue(callValues, QStringLiteral("UserApiSettings"), mSignInResultRecord.ApiSettings);
     SetIdentifierValue(callValues, QStringLiteral("UserGuid"), mSignInResultRecord.UserGuid);
+    // A page that came back with its hash carries a secret.
+    bool privateWebPage = false;
     if (script.ScriptType == eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage &&
-        IsBrowserScriptAddress(script.WebPage))
-        script.WebPage = RequestBrowserScriptUrlHash(script.WebPage);
+        IsBrowserScriptAddress(script.WebPage)) {
+        const QString hashed = RequestBrowserScriptUrlHash(script.WebPage);
+        privateWebPage = hashed != script.WebPage;
+        script.WebPage = hashed;
+    }
 
     QString error;
     bool success = false;
@@ -139,7 +144,7 @@ bool TQuorvaneConfiguration2014::WizardFormTestScript(
         success = TriggerScript(script, callValues, error, aDatasourceFields);
     } else {
         mScreenpopExecuter->PrepareScriptRecord(script, recognitionValues, callValues, aDatasourceFields);
-        error = mScreenpopExecuter->ExecutePopup(script);
+        error = mScreenpopExecuter->ExecutePopup(script, privateWebPage);
         success = error.isEmpty();
     }
     if (!error.isEmpty())

@@ -56,6 +56,15 @@ void Report(const std::shared_ptr<TFailureReport>& aReport) {
 
 } // namespace
 
+QString AddForwardingPage(const QString& aAddress) {
+    const QString page = WriteForwardingPage(aAddress);
+    if (page.isEmpty())
+        return page;
+    Pages().insert(page);
+    QTimer::singleShot(cForwardingPageLifetimeMs, &ReportReceiver(), [page] { RemovePage(page); });
+    return page;
+}
+
 void OpenInBrowserPrivately(const QString& aAddress, QObject* aContext, std::function<void()> aFailed) {
     std::shared_ptr<TFailureReport> report;
     if (aFailed) {
@@ -65,15 +74,13 @@ void OpenInBrowserPrivately(const QString& aAddress, QObject* aContext, std::fun
         report->Failed = std::move(aFailed);
         ReportReceiver();
     }
-    const QString page = WriteForwardingPage(aAddress);
+    const QString page = AddForwardingPage(aAddress);
     if (page.isEmpty()) {
         qWarning("The forwarding page could not be written");
         if (report)
             Report(report);
         return;
     }
-    Pages().insert(page);
-    QTimer::singleShot(cForwardingPageLifetimeMs, &ReportReceiver(), [page] { RemovePage(page); });
     QElapsedTimer started;
     started.start();
     TProcessEndedEvent ended;

@@ -1,6 +1,7 @@
 #include "Unit_ScreenpopExecuter2014.h"
 
 #include "MacroLibrary.h"
+#include "Unit_BrowserHandOver.h"
 #include "Unit_CodesignChecker.h"
 #include "Unit_CurlHttpsClient.h"
 #include "Unit_DialogService.h"
@@ -14,6 +15,7 @@
 #include "Unit_WindowSearch.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -22,9 +24,9 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 #include <QThread>
-#include <QUrl>
 
 #include <cmath>
 #include <exception>
@@ -88,30 +90,12 @@ QString ValueText(const QVariant& aValue) {
     }
 }
 
-// Every character but A-Z, a-z, 0-9, "-", ".", "_" and "~" as "%XX": characters up to U+00FF by their code (é is
-// %E9), later ones by their UTF-8 bytes (€ is %E2%82%AC; a surrogate pair is one character).
+// Every byte of the text's UTF-8 form but A-Z, a-z, 0-9, "-", ".", "_" and "~" as "%XX", as browsers write addresses
+// (é is %C3%A9, € is %E2%82%AC); a lone surrogate is the replacement character U+FFFD, as browsers write it too.
 QString PercentEncoded(const QString& aText) {
-    QString encoded;
-    const auto byte = [&encoded](uint aByte) {
-        encoded += QStringLiteral("%%1").arg(aByte, 2, 16, QChar(u'0')).toUpper();
-    };
-    for (qsizetype i = 0; i < aText.size(); ++i) {
-        const QChar unit = aText.at(i);
-        const ushort code = unit.unicode();
-        if ((code >= u'A' && code <= u'Z') || (code >= u'a' && code <= u'z') || (code >= u'0' && code <= u'9') ||
-            code == u'-' || code == u'.' || code == u'_' || code == u'~') {
-            encoded += unit;
-        } else if (code <= 0xFF) {
-            byte(code);
-        } else {
-            const qsizetype length =
-                unit.isHighSurrogate() && i + 1 < aText.size() && aText.at(i + 1).isLowSurrogate() ? 2 : 1;
-            for (const char utf8 : aText.mid(i, length).toUtf8())
-                byte(static_cast<uchar>(utf8));
-            i += length - 1;
-        }
-    }
-    return encoded;
+    // Stateless: a surrogate at the end is replaced at once, not kept for a next part.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    return QString::fromLatin1(QByteArray(utf8.encode(aText)).toPercentEncoding());
 }
 
 using TFieldValues = TQuorvane2014CommunicationIdentifierValueRecordArray;
@@ -292,8 +276,8 @@ TQuorvane2014CommunicationReplicatorScriptRecord DecodeScreenpopUrl(const QStrin
     return ScriptRecordFromJson(QByteArray::fromBase64(text.mid(from, to - from).toLatin1()));
 }
 
-TScreenpopExecuter2014::TScreenpopExecuter2014(QString aMacroBaseWebUrl)
-    : mMacroBaseWebUrl(std::move(aMacroBaseWebUrl)) {}
+TScreenpopExecuter2014::TScreenpopExecuter2014(QString aMacroBaseWebUrl, int aMacroDownloadDeadlineMs)
+    : mMacroBaseWebUrl(std::move(aMacroBaseWebUrl)), mMacroDownloadDeadlineMs(aMacroDownloadDeadlineMs) {}
 
 TScreenpopExecuter2014::TScreenpopExecuter2014() : TScreenpopExecuter2014(InstallationSettings().MacroBaseUrl) {}
 
@@ -347,7 +331,8 @@ void TScreenpopExecuter2014::PrepareScriptRecord(TQuorvane2014CommunicationRepli
     PrepareScriptRecord(aScriptRecord, aRecognitionFields, aCallFields, {});
 }
 
-QString TScreenpopExecuter2014::ExecutePopup(const TQuorvane2014CommunicationReplicatorScriptRecord& aScriptRecord) {
+QString TScreenpopExecuter2014::ExecutePopup(const TQuorvane2014CommunicationReplicatorScriptRecord& aScriptRecord,
+                                             bool aPrivateWebPage) {
     const TQuorvane2014CommunicationReplicatorScriptRecord script = CopyScriptRecord(aScriptRecord);
     QString result;
     switch (script.ScriptType) {
@@ -361,7 +346,7 @@ QString TScreenpopExecuter2014::ExecutePopup(const TQuorvane2014CommunicationRep
         result = OpenApplication(script);
         break;
     case eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage:
-        result = OpenWebPage(script);
+        result = OpenWebPage(script, aPrivateWebPage);
         break;
     default:
         result = cIllegalType;
@@ -457,9 +442,11 @@ QByteArray TScreenpopExecuter2014::GetMacroFile(const QString& aFileName, QStrin
     }
     const QString temporaryPath = temporary.fileName();
     const QString temporarySignature = temporaryPath + QStringLiteral(".p7s");
-    const bool downloaded = DownloadMacroFile(aFileName, temporaryPath);
+    // The library and its signature together have one deadline.
+    const QDeadlineTimer deadline(mMacroDownloadDeadlineMs);
+    const bool downloaded = DownloadMacroFile(aFileName, temporaryPath, deadline);
     const bool signatureDownloaded =
-        downloaded && DownloadMacroFile(aFileName + QStringLiteral(".p7s"), temporarySignature);
+        downloaded && DownloadMacroFile(aFileName + QStringLiteral(".p7s"), temporarySignature, deadline);
     const bool checked = signatureDownloaded && ReadCodesignedFile(temporaryPath, image);
     if (checked && QFile::rename(temporarySignature, path + QStringLiteral(".p7s")) &&
         QFile::rename(temporaryPath, path)) {
@@ -472,20 +459,29 @@ QByteArray TScreenpopExecuter2014::GetMacroFile(const QString& aFileName, QStrin
     return {};
 }
 
-bool TScreenpopExecuter2014::DownloadMacroFile(const QString& aFileName, const QString& aTemporaryPath) {
-    TCurlHttpsClient::TOptions options;
-    options.ConnectTimeoutMs = 10000;
-    options.ReadTimeoutMs = 30000;
-    // A large library over a slow line takes its time; only a stalled transfer ends.
-    options.MinBytesPerSecond = 1024;
-    TCurlHttpsClient client(options);
-    const TCurlHttpsClient::TResult result =
-        client.Get(mMacroBaseWebUrl + QString::fromLatin1(QUrl::toPercentEncoding(aFileName)),
-                   {{"Cache-Control", "no-cache"}, {"Pragma", "no-cache"}});
-    if (!result.Succeeded())
-        return false;
-    QSaveFile file(aTemporaryPath);
-    return file.open(QIODevice::WriteOnly) && file.write(result.Body) == result.Body.size() && file.commit();
+bool TScreenpopExecuter2014::DownloadMacroFile(const QString& aFileName, const QString& aTemporaryPath,
+                                               const QDeadlineTimer& aDeadline) {
+    const qint64 remainingMs = aDeadline.remainingTime();
+    if (remainingMs > 0) {
+        TCurlHttpsClient::TOptions options;
+        options.ConnectTimeoutMs = 10000;
+        options.ReadTimeoutMs = 30000;
+        // A large library over a slow line takes its time; a stalled transfer ends, and a trickling one by the
+        // deadline, since the test holds the window meanwhile.
+        options.MinBytesPerSecond = 1024;
+        options.DeadlineMs = static_cast<int>(remainingMs);
+        TCurlHttpsClient client(options);
+        const TCurlHttpsClient::TResult result = client.Get(mMacroBaseWebUrl + PercentEncoded(aFileName),
+                                                            {{"Cache-Control", "no-cache"}, {"Pragma", "no-cache"}});
+        if (result.Succeeded()) {
+            QSaveFile file(aTemporaryPath);
+            return file.open(QIODevice::WriteOnly) && file.write(result.Body) == result.Body.size() && file.commit();
+        }
+    }
+    if (aDeadline.hasExpired())
+        FireLogEvent(
+            QStringLiteral("%1: no complete download within %2 s").arg(aFileName).arg(mMacroDownloadDeadlineMs / 1000));
+    return false;
 }
 
 bool TScreenpopExecuter2014::ProgramAllowed(const QString& aPath) const {
@@ -528,12 +524,14 @@ QString TScreenpopExecuter2014::OpenApplication(const TQuorvane2014Communication
     return KeystrokesResult(aScript);
 }
 
-QString TScreenpopExecuter2014::OpenWebPage(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript) {
+QString TScreenpopExecuter2014::OpenWebPage(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript,
+                                            bool aPrivate) {
     // A scheme that a value chose may only be a web one.
     if (mFilled.WebPageSchemeFromValue && aScript.WebPage == mFilled.WebPage && !IsWebAddress(aScript.WebPage))
         return cCannotOpenUrl;
+    const QString target = aPrivate ? AddForwardingPage(aScript.WebPage) : aScript.WebPage;
     qint64 processId = 0;
-    if (ShellOpenAndWaitForIdle(aScript.WebPage, QStringList(), processId) < 32)
+    if (target.isEmpty() || ShellOpenAndWaitForIdle(target, QStringList(), processId) < 32)
         return cCannotOpenUrl;
     Pause(50);
     ActivateProcessWindow(processId);

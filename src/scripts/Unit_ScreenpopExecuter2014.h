@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QDeadlineTimer;
 class QObject;
 
 // Sent (never posted) to the macro log window while a macro library has a log text ready.
@@ -15,6 +16,9 @@ constexpr int WM_MACRO_LOG = 4224;
 
 // The window that receives WM_MACRO_LOG; nullptr: none. The controller sets its message window.
 void SetMacroLogWindow(QObject* aWindow);
+
+// The longest a macro library's download, with its signature, may take, however steadily the peer sends.
+constexpr int cMacroDownloadDeadlineMs = 120000;
 
 // The milliseconds a pause keystroke waits: its text without the first "ms" as a whole number; 50 when it is none,
 // no time when it is negative, and at most 10 s, since the window waits with it.
@@ -32,8 +36,9 @@ using TScreenpopExecuter2014LogEvent = std::function<void(QObject* aSender, cons
 // the script's keys into what it brought to the front. Synchronous, on the main thread.
 class TScreenpopExecuter2014 {
 public:
-    // aMacroBaseWebUrl: where missing macro libraries are downloaded from, ending in "files/".
-    explicit TScreenpopExecuter2014(QString aMacroBaseWebUrl);
+    // aMacroBaseWebUrl: where missing macro libraries are downloaded from, ending in "files/"; a download ends
+    // after aMacroDownloadDeadlineMs, a whole number of seconds, since the log names it in seconds.
+    explicit TScreenpopExecuter2014(QString aMacroBaseWebUrl, int aMacroDownloadDeadlineMs = cMacroDownloadDeadlineMs);
     TScreenpopExecuter2014();
     ~TScreenpopExecuter2014();
     TScreenpopExecuter2014(const TScreenpopExecuter2014&) = delete;
@@ -65,8 +70,11 @@ public:
     void PrepareScriptRecord(TQuorvane2014CommunicationReplicatorScriptRecord& aScriptRecord,
                              const TQuorvane2014CommunicationIdentifierValueRecordArray& aRecognitionFields,
                              const TQuorvane2014CommunicationIdentifierValueRecordArray& aCallFields);
-    // Runs the record; the error text (English), empty on success.
-    QString ExecutePopup(const TQuorvane2014CommunicationReplicatorScriptRecord& aScriptRecord);
+    // Runs the record; the error text (English), empty on success. With aPrivateWebPage the web page carries a secret
+    // (a browser-script page with its hash) and reaches the browser through a forwarding page, never in the opener's
+    // arguments, which every local account can read.
+    QString ExecutePopup(const TQuorvane2014CommunicationReplicatorScriptRecord& aScriptRecord,
+                         bool aPrivateWebPage = false);
     // Runs the script of a screen-pop address as it is, with the call field "Email" set to aEmail; the error text.
     QString ExecutePopupFromScreenpopUrl(const QString& aScreenpopUrl, const QString& aEmail);
     // Runs the script of the screen-pop address that the program's arguments make; an error is shown in a box.
@@ -90,10 +98,11 @@ private:
     QString ExecuteMacro(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript);
     // The checked bytes of the macro library aFileName, downloaded when missing; empty with aError set otherwise.
     QByteArray GetMacroFile(const QString& aFileName, QString& aError);
-    bool DownloadMacroFile(const QString& aFileName, const QString& aTemporaryPath);
+    // One file from the storage into aTemporaryPath, done by aDeadline; a download cut off by it is logged.
+    bool DownloadMacroFile(const QString& aFileName, const QString& aTemporaryPath, const QDeadlineTimer& aDeadline);
     QString FindApplication(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript);
     QString OpenApplication(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript);
-    QString OpenWebPage(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript);
+    QString OpenWebPage(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript, bool aPrivate);
     // Whether aPath may be opened as the program of aScript: always, unless a value chose it; then only an http(s)
     // address or a file that is not executable.
     bool ProgramAllowed(const QString& aPath) const;
@@ -104,6 +113,7 @@ private:
 
     QString mMacroFolder;
     const QString mMacroBaseWebUrl;
+    const int mMacroDownloadDeadlineMs;
     // The GetLogString export of the library loaded now; nullptr while none is.
     void* mDllGetLogString = nullptr;
     TFilledTargets mFilled;

@@ -150,7 +150,9 @@ TCurlHttpsClient::TResult TCurlHttpsClient::Perform(const QString& aUrl, const Q
     Curl()->EasySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(mOptions.ConnectTimeoutMs));
     // A peer that trickles keeps no request alive for ever: it ends by its deadline, or by too low a rate.
     const bool rateBound = mOptions.MinBytesPerSecond > 0;
-    const qint64 deadlineMs = qint64(mOptions.ConnectTimeoutMs) + mOptions.ReadTimeoutMs;
+    const bool deadlineBound = mOptions.DeadlineMs > 0 || !rateBound;
+    const qint64 deadlineMs =
+        mOptions.DeadlineMs > 0 ? mOptions.DeadlineMs : qint64(mOptions.ConnectTimeoutMs) + mOptions.ReadTimeoutMs;
     if (rateBound) {
         Curl()->EasySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(mOptions.MinBytesPerSecond));
         Curl()->EasySetopt(curl, CURLOPT_LOW_SPEED_TIME,
@@ -196,7 +198,7 @@ TCurlHttpsClient::TResult TCurlHttpsClient::Perform(const QString& aUrl, const Q
         if (running == 0)
             break;
         int waitMs = cLongestPollMs;
-        if (!rateBound) {
+        if (deadlineBound) {
             const auto taken = std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count();
             if (taken >= deadlineMs) {
                 failure = QStringLiteral("The request did not end within %1 ms").arg(deadlineMs);

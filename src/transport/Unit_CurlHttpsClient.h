@@ -18,8 +18,8 @@
 // - connections are kept alive for the next request to the same host, and TLS sessions and one parsed trust store
 //   are shared by every client of the process;
 // - a reply larger than the size limit fails;
-// - a request ends at the latest when its connect and read time-outs together have passed, whatever the peer
-//   sends, unless it asks for a minimum transfer rate instead;
+// - a request ends at the latest by its deadline, whatever the peer sends: the connect and read time-outs together,
+//   or DeadlineMs when set; a request with a minimum transfer rate and no DeadlineMs has no deadline;
 // - Basic credentials, when set, go with the first request (not after a challenge), and never to another host that a
 //   redirect leads to.
 class TCurlHttpsClient {
@@ -30,8 +30,10 @@ public:
         bool FollowRedirects = true;
         qint64 MaxReplySize = 0; // bytes; 0 or less: the installation's [Cloud] MaxDownloadSize
         // Above 0: a slow but live transfer may take as long as it needs, and only fewer bytes a second than this,
-        // over ReadTimeoutMs, end it; in place of the overall deadline.
+        // over ReadTimeoutMs, end it; in place of the overall deadline unless DeadlineMs is set.
         int MinBytesPerSecond = 0;
+        // Above 0: the longest a request may take in all, also with a minimum rate.
+        int DeadlineMs = 0;
     };
 
     using THeaders = QList<QPair<QByteArray, QByteArray>>;

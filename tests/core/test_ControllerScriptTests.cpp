@@ -83,6 +83,13 @@ protected:
         return opened;
     }
 
+    // What the opener itself was given since the last call, its own argument: an address or a forwarding page's path.
+    QString TakeOpenerArgument() {
+        const QString argument = WaitForOpenerArgument();
+        QFile::remove(TStandInTestInstallation::Get().OpenedPath());
+        return argument;
+    }
+
     int mDialogs = 0;
     QStringList mShown;
     QStringList mMessages;
@@ -219,11 +226,16 @@ TEST_F(ScriptTestTest, OnlyPagesOfTheBrowserScriptServiceGetTheirHashFromTheClou
         EXPECT_TRUE(Test(Script(eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage, c.Page))) << c.Page;
         const std::vector<TTestCloudRequest> asked = Requests("GET", "/config/AddHashToBrowserScriptUrl");
         ASSERT_EQ(asked.size(), before + (c.Asked ? 1 : 0)) << c.Page;
-        const QString opened = TakeOpened();
+        const QString argument = TakeOpenerArgument();
         if (!c.Asked) {
-            EXPECT_EQ(opened, QString::fromUtf8(c.Page));
+            EXPECT_EQ(argument, QString::fromUtf8(c.Page));
             continue;
         }
+        // The page with its hash reaches the opener through a forwarding page only.
+        EXPECT_TRUE(argument.startsWith(TStandInTestInstallation::Get().PipeDirectory() + u'/'))
+            << argument.toStdString();
+        EXPECT_FALSE(argument.contains(QStringLiteral("hash")));
+        const QString opened = ForwardingPageTarget(argument);
         EXPECT_EQ(asked.back().Query,
                   QStringLiteral("url=") + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(c.Page))));
         EXPECT_EQ(asked.back().Header(QStringLiteral("Authorization")),
@@ -242,12 +254,12 @@ TEST_F(ScriptTestTest, OnlyPagesOfTheBrowserScriptServiceGetTheirHashFromTheClou
           "https://browserscript.quorvane.com:8443/pop", "https://browserscript.quorvane.com/pop\x01"}) {
         mCloud.AddReply({200, reply});
         EXPECT_TRUE(Test(Script(eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage, page))) << reply;
-        EXPECT_EQ(TakeOpened(), page) << reply;
+        EXPECT_EQ(TakeOpenerArgument(), page) << reply;
     }
     // So is it when the service fails.
     mCloud.AddReply({500, "no hash today"});
     EXPECT_TRUE(Test(Script(eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage, page)));
-    EXPECT_EQ(TakeOpened(), page);
+    EXPECT_EQ(TakeOpenerArgument(), page);
 }
 
 // Drives the script wizard the controller opens: aDrive acts as the user, the call-field dialog is confirmed.

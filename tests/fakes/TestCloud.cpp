@@ -1,7 +1,7 @@
 #include "TestCloud.h"
 
-#include "DemoDatasource.h"
 #include "../TestTime.h"
+#include "DemoDatasource.h"
 #include "Unit_InstallationSettings.h"
 
 #include <QCryptographicHash>
@@ -529,8 +529,9 @@ struct TTestCloud::TState {
         auto body = std::make_shared<std::string>(reply.Body.toStdString());
         if (reply.TrickleMs > 0) {
             aResponse.set_chunked_content_provider(
-                reply.ContentType.toStdString(),
-                [this, body, trickle = reply.TrickleMs](std::size_t aOffset, httplib::DataSink& aSink) {
+                reply.ContentType.toStdString(), [this, body, trickle = reply.TrickleMs,
+                                                  step = static_cast<std::size_t>(std::max(1, reply.TrickleBytes))](
+                                                     std::size_t aOffset, httplib::DataSink& aSink) {
                     if (aOffset >= body->size()) {
                         aSink.done();
                         return true;
@@ -540,7 +541,7 @@ struct TTestCloud::TState {
                     if (Changed.wait_for(lock, std::chrono::milliseconds(trickle), [this] { return Stopping; }))
                         return false;
                     lock.unlock();
-                    return aSink.write(body->data() + aOffset, 1);
+                    return aSink.write(body->data() + aOffset, std::min(step, body->size() - aOffset));
                 });
             return;
         }

@@ -33,8 +33,9 @@ struct TTestCloudReply {
     int DelayMs = 0; // before the reply is sent
     QString ContentType = QStringLiteral("application/json");
     bool Chunked = false; // sent in chunks without announcing its length
-    int TrickleMs = 0;    // above 0: the body is sent chunked, one byte at a time, this many ms apart
+    int TrickleMs = 0;    // above 0: the body is sent chunked, TrickleBytes at a time, this many ms apart
     QList<QPair<QString, QString>> Headers{}; // further reply headers, such as a redirect's Location
+    int TrickleBytes = 1;                     // how many bytes a trickled body sends at a time
 };
 
 // A user of the test cloud's sign-in API.

@@ -6,11 +6,13 @@
 #include "../TestTime.h"
 #include "TestCloud.h"
 #include "TestInstallation.h"
+#include "Unit_BrowserHandOver.h"
 #include "Unit_DialogService.h"
 #include "Unit_Quorvane2014CommunicationJson.h"
 #include "Unit_Shell.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QJsonArray>
@@ -66,7 +68,8 @@ TEST_F(PrepareScriptRecordTest, WebAddressesGetValuesPercentEncoded) {
     } cases[] = {
         {"find?q=$(company)", "A&B Ltd", "find?q=A%26B%20Ltd"},
         {"q=$(Company)", "€", "q=%E2%82%AC"},
-        {"q=$(Company)", "é", "q=%E9"},
+        {"q=$(Company)", "Müller & Söhne", "q=M%C3%BCller%20%26%20S%C3%B6hne"},
+        {"q=$(Company)", "é ÿ", "q=%C3%A9%20%C3%BF"},
         {"q=$(Company)", "😀~-._", "q=%F0%9F%98%80~-._"},
         {"$(Company)", "HTTP://x y/?a=b", "HTTP://x y/?a=b"},
         {"$(Company)$(Company)", "a/b", "a%2Fba%2Fb"},
@@ -76,6 +79,10 @@ TEST_F(PrepareScriptRecordTest, WebAddressesGetValuesPercentEncoded) {
                           {{QStringLiteral("Company"), QString::fromUtf8(webCase.mValue)}}),
                   QString::fromUtf8(webCase.mResult))
             << webCase.mTemplate << " " << webCase.mValue;
+    // A lone surrogate, also one at the end, is the replacement character.
+    EXPECT_EQ(WebPage(QStringLiteral("q=$(Company)"),
+                      {{QStringLiteral("Company"), QString(QChar(0xDC00)) + u'a' + QChar(0xD83D)}}),
+              QStringLiteral("q=%EF%BF%BDa%EF%BF%BD"));
     // A field of the address type goes in unchanged whatever it begins with; only "Uri" in exactly that case is one.
     const TValues site{{QStringLiteral("Site"), QStringLiteral("crm.example/contact?id=7 8")}};
     EXPECT_EQ(
@@ -182,6 +189,21 @@ TEST_F(ExecutePopupTest, WebPagesGoToTheOpener) {
                                   {{QStringLiteral("Caller number"), QStringLiteral("+31")}}, {});
     EXPECT_EQ(mExecuter.ExecutePopup(script), QString());
     EXPECT_EQ(Opened(), QStringLiteral("https://crm.example/find?q=A%26B%20Ltd&n=%2B31"));
+}
+
+// A page that carries a secret reaches the opener as the path of a forwarding page of this user's, which lives as the
+// sign-in pages do: the opener's own argument holds nothing of the address.
+TEST_F(ExecutePopupTest, APrivateWebPageGoesThroughAForwardingPage) {
+    TScript script = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage);
+    script.WebPage = QStringLiteral("https://pages.example/pop?n=#(Caller number)&hash=5f0c9e1d");
+    mExecuter.PrepareScriptRecord(script, {}, {{QStringLiteral("Caller number"), QStringLiteral("+31")}}, {});
+    EXPECT_EQ(mExecuter.ExecutePopup(script, true), QString());
+    const QString argument = Opened();
+    EXPECT_TRUE(argument.startsWith(TStandInTestInstallation::Get().PipeDirectory() + u'/')) << argument.toStdString();
+    EXPECT_FALSE(argument.contains(QStringLiteral("hash")) || argument.contains(QStringLiteral("pages.example")));
+    EXPECT_EQ(ForwardingPageTarget(argument), QStringLiteral("https://pages.example/pop?n=%2B31&hash=5f0c9e1d"));
+    RemoveForwardingPages();
+    EXPECT_FALSE(QFile::exists(argument));
 }
 
 // A value that decides the address's scheme may only make a web address; the file's own scheme is kept.
@@ -411,6 +433,29 @@ TEST_F(MacroTest, FailuresAndTheirTexts) {
     EXPECT_EQ(Run(QStringLiteral("full.csd"), QStringLiteral("long")), QString(10240, u'x'));
     EXPECT_EQ(Run(QStringLiteral("full.csd"), QStringLiteral("longlog")), QString());
     EXPECT_EQ(mLog.last(), QString(10240, u'x'));
+}
+
+// A peer that sends steadily, far above the minimum rate, but would take minutes is cut off by the download's
+// deadline; the test is told so and nothing is left.
+TEST_F(MacroTest, ADownloadPastItsDeadlineFailsAndIsLogged) {
+    TScreenpopExecuter2014 executer(mCloud.FilesUrl(), 2000);
+    executer.SetMacroFolder(mFolder.filePath(QStringLiteral("macros")));
+    QStringList log;
+    executer.SetOnLog([&log](QObject*, const QString& aText) { log << aText; });
+    TTestCloudReply trickle;
+    trickle.Body = QByteArray(4 << 20, 'x');
+    trickle.TrickleMs = 50;
+    trickle.TrickleBytes = 1024; // 20 KiB a second: the whole body in more than three minutes
+    mCloud.AddReply(trickle);
+    TScript script = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeCSD);
+    script.CSDFileName = QStringLiteral("slow.csd");
+    QElapsedTimer taken;
+    taken.start();
+    EXPECT_EQ(executer.ExecutePopup(script), QStringLiteral("The macro could not be downloaded"));
+    EXPECT_GE(taken.elapsed(), 2000);
+    EXPECT_LT(taken.elapsed(), TestMs(15000));
+    EXPECT_EQ(log, QStringList{"slow.csd: no complete download within 2 s"});
+    EXPECT_TRUE(MacroFiles().isEmpty()) << MacroFiles().join(u' ').toStdString();
 }
 
 // How many mappings of libraries loaded from checked images this process has now (others may stay loaded).
