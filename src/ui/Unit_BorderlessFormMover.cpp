@@ -71,19 +71,16 @@ bool TBorderlessFormMover::eventFilter(QObject* aWatched, QEvent* aEvent) {
             mDrag = eDragNone;
             return false;
         }
+        const QPoint pointer = mouse->globalPosition().toPoint();
         // A click is no drag: the window moves only once the pointer has gone the system's drag distance, so a
         // move the window system has begun never outlives the click that began it.
-        if (mDrag == eDragPressed) {
-            if ((mouse->globalPosition().toPoint() - mPressPoint).manhattanLength() < QApplication::startDragDistance())
-                return true;
-            // The window system moves the window where it can; elsewhere the form follows the mouse itself.
-            if (StartSystemMove(mForm->windowHandle())) {
-                mDrag = eDragNone;
-                return true;
-            }
-            mDrag = eDragFollowing;
-        }
-        mForm->move(mouse->globalPosition().toPoint() - mDragOffset);
+        if (mDrag == eDragPressed && (pointer - mPressPoint).manhattanLength() < QApplication::startDragDistance())
+            return true;
+        // The form catches up with the pointer, so that the point pressed stays under it.
+        mForm->move(pointer - mDragOffset);
+        // The window system moves the window where it can; elsewhere the form follows the mouse itself.
+        if (mDrag == eDragPressed)
+            mDrag = StartSystemMove(mForm->windowHandle()) ? eDragNone : eDragFollowing;
         return true;
     }
     case QEvent::MouseButtonRelease:

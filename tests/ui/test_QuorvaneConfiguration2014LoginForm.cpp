@@ -422,8 +422,9 @@ TEST_F(LoginFormTest, TheWindowSystemMovesTheFormOnlyOnceThePointerIsDragged) {
         // The pointer moving on after the release moves nothing.
         QTest::mouseMove(header, press + QPoint(5 * distance, 5 * distance));
         EXPECT_EQ(moves, c.mMoves) << c.mName;
-        // The window system moves the form; it does not follow the pointer as well.
-        EXPECT_EQ(mForm->pos(), start) << c.mName;
+        // When the window system takes over, the point pressed is under the pointer; after that the window system
+        // moves the form, which does not follow the pointer itself as well.
+        EXPECT_EQ(mForm->pos(), start + (c.mMoves > 0 ? c.mMoved : QPoint())) << c.mName;
     }
     TBorderlessFormMover::SetOnStartSystemMove({});
 }
