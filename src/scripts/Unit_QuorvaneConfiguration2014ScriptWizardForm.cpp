@@ -219,6 +219,8 @@ void TQuorvaneConfiguration2014ScriptWizardForm::ClearSteps() {
 void TQuorvaneConfiguration2014ScriptWizardForm::ShowVisibleStep() {
     for (int index = 0; index < static_cast<int>(mStepFrames.size()); ++index)
         mStepFrames[index]->setVisible(index == mVisibleStep);
+    // A test's result belongs to the step that was tested.
+    mLabelTestScriptResult->clear();
     RefreshButtons();
     if (TWizardStepFrame* step = VisibleStepFrame())
         step->InitializeFocus();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
@@ -48,6 +49,8 @@ TRunningApplicationsForm::TRunningApplicationsForm()
     mListViewApplications->viewport()->setCursor(Qt::PointingHandCursor);
     connect(mListViewApplications, &QTreeWidget::currentItemChanged, this, [this] { ListViewApplicationsChange(); });
     connect(mListViewApplications, &QTreeWidget::itemClicked, this, [this] { ListViewApplicationsChange(); });
+    // A double click on an entry chooses it, as OK does.
+    mListViewApplications->viewport()->installEventFilter(this);
     ButtonOK()->setEnabled(false);
 }
 
@@ -78,6 +81,19 @@ void TRunningApplicationsForm::FillApplicationList() {
 
 void TRunningApplicationsForm::ListViewApplicationsChange() {
     ButtonOK()->setEnabled(mListViewApplications->currentItem() != nullptr);
+}
+
+bool TRunningApplicationsForm::eventFilter(QObject* aWatched, QEvent* aEvent) {
+    if (aWatched == mListViewApplications->viewport() && aEvent->type() == QEvent::MouseButtonDblClick) {
+        const auto* mouse = static_cast<QMouseEvent*>(aEvent);
+        QTreeWidgetItem* item = mListViewApplications->itemAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && item != nullptr) {
+            mListViewApplications->setCurrentItem(item);
+            accept();
+            return true;
+        }
+    }
+    return TSmallDialog::eventFilter(aWatched, aEvent);
 }
 
 void TRunningApplicationsForm::accept() {

@@ -31,6 +31,9 @@ public:
     void accept() override;
     void reject() override;
 
+protected:
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+
 private:
     void FillApplicationList();
     void ListViewApplicationsChange();

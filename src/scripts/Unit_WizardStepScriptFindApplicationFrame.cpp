@@ -104,6 +104,11 @@ bool TWizardStepScriptFindApplicationFrame::ReadyToProceed() const {
     return TWizardStepScriptSettingsFrame::ReadyToProceed() && (caption || path);
 }
 
+void TWizardStepScriptFindApplicationFrame::InitializeFocus() {
+    mEditScriptName->setFocus(Qt::TabFocusReason);
+    mEditScriptName->selectAll();
+}
+
 void TWizardStepScriptFindApplicationFrame::UpdateSearchControls() {
     const bool path = mCheckBoxApplicationExePath->isChecked();
     for (QWidget* control : std::initializer_list<QWidget*>{mEditApplicationExePath, mButtonApplicationExePathBrowse,

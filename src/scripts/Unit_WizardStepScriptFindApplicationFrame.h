@@ -26,6 +26,8 @@ public:
     TQuorvane2014ConfigurationStepEnum StepType() const override {
         return eQuorvane2014ConfigurationStepScriptFindApplication;
     }
+    // The name, its text selected, so that what is typed replaces it.
+    void InitializeFocus() override;
 
 private:
     void UpdateSearchControls();

@@ -3,7 +3,7 @@
 #include "Unit_FormSupport.h"
 #include "Unit_ResourceImages.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -60,22 +60,43 @@ bool TBorderlessFormMover::eventFilter(QObject* aWatched, QEvent* aEvent) {
         const auto* mouse = static_cast<QMouseEvent*>(aEvent);
         if (mouse->button() != Qt::LeftButton || CloseSquare().contains(mouse->position().toPoint()))
             return false;
-        // The window system moves the window where it can; elsewhere the form follows the mouse itself.
-        if (mForm->windowHandle() != nullptr && mForm->windowHandle()->startSystemMove())
-            return true;
-        mDragging = true;
-        mDragOffset = mouse->globalPosition().toPoint() - mForm->pos();
+        mDrag = eDragPressed;
+        mPressPoint = mouse->globalPosition().toPoint();
+        mDragOffset = mPressPoint - mForm->pos();
         return true;
     }
-    case QEvent::MouseMove:
-        if (!mDragging)
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(aEvent);
+        if (mDrag == eDragNone || !(mouse->buttons() & Qt::LeftButton)) {
+            mDrag = eDragNone;
             return false;
-        mForm->move(static_cast<QMouseEvent*>(aEvent)->globalPosition().toPoint() - mDragOffset);
+        }
+        const QPoint pointer = mouse->globalPosition().toPoint();
+        // A click is no drag: the window moves only once the pointer has gone the system's drag distance, so a
+        // move the window system has begun never outlives the click that began it.
+        if (mDrag == eDragPressed && (pointer - mPressPoint).manhattanLength() < QApplication::startDragDistance())
+            return true;
+        // The form catches up with the pointer, so that the point pressed stays under it.
+        mForm->move(pointer - mDragOffset);
+        // The window system moves the window where it can; elsewhere the form follows the mouse itself.
+        if (mDrag == eDragPressed)
+            mDrag = StartSystemMove(mForm->windowHandle()) ? eDragNone : eDragFollowing;
         return true;
+    }
     case QEvent::MouseButtonRelease:
-        mDragging = false;
+        mDrag = eDragNone;
         return false;
     default:
         return false;
     }
+}
+
+bool TBorderlessFormMover::StartSystemMove(QWindow* aWindow) {
+    if (aWindow == nullptr)
+        return false;
+    return sStartSystemMove ? sStartSystemMove(aWindow) : aWindow->startSystemMove();
+}
+
+void TBorderlessFormMover::SetOnStartSystemMove(std::function<bool(QWindow*)> aStart) {
+    sStartSystemMove = std::move(aStart);
 }

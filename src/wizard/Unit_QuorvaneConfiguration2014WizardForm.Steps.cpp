@@ -492,11 +492,10 @@ void TQuorvaneConfiguration2014WizardForm::DiscardChangedSteps() {
 void TQuorvaneConfiguration2014WizardForm::RebuildSettingsFromSteps() {
     if (mExistingSettings) {
         // What the later pages made goes; what the recognition is and how it is synchronised stays, and so do its
-        // notification and scripts as they were, which the pages made anew show until the user changes them.
-        mCurrentSettings.NotificationTemplate = CopyNotificationTemplateRecord(mExistingSettings->NotificationTemplate);
+        // notification and scripts as they stand (the recognition's own, or what the user has stored since), which
+        // the pages made anew show.
         mCurrentSettings.DatasourceFields.clear();
         mCurrentSettings.DatasourceSettings.clear();
-        mCurrentSettings.Scripts = CopyScriptArray(mExistingSettings->Scripts);
     } else {
         mCurrentSettings = TQuorvane2014CommunicationCommandReplicatorInfoRecord();
         InitReplicatorInfoCommandRecord(mCurrentSettings);

@@ -338,6 +338,28 @@ TEST_F(ScriptWizardTest, TestScriptHandsTheShownStepsScriptOver) {
     EXPECT_EQ(Button("Button_TestScript")->text(), "Test script");
 }
 
+// What is typed on the find step names the script; a test's result stays with the step that was tested.
+TEST_F(ScriptWizardTest, TheFindStepTakesTheKeysAndTheNextStepShowsNoEarlierTestResult) {
+    mForm->SetOnTestScript([](QObject*, const TScript&, const TFields&) { return true; });
+    Run([this] { return mForm->CreateScript(); },
+        [this] {
+            ChooseKind("Button_FindApplication");
+            ASSERT_EQ(StepType(), eQuorvane2014ConfigurationStepScriptFindApplication);
+            QTest::keyClicks(static_cast<QWidget*>(nullptr), "Notes");
+            EXPECT_EQ(Text("Edit_ScriptName"), "Notes");
+            QTest::mouseClick(Control<QCheckBox>(Step(), "CheckBox_ApplicationCaption"), Qt::LeftButton, {},
+                              QPoint(5, 5));
+            SetText("Edit_ApplicationCaption", "Notes");
+            Click("Button_TestScript");
+            auto* result = Control<QLabel>(mForm.get(), "Label_TestScriptResult");
+            EXPECT_EQ(result->text(), "~Script executed successfully");
+            Click("Button_Next");
+            ASSERT_EQ(StepType(), eQuorvane2014ConfigurationStepScriptKeystrokes);
+            EXPECT_EQ(result->text(), "");
+            Click("Button_Cancel");
+        });
+}
+
 TEST_F(ScriptWizardTest, EditingStartsOnTheStepOfTheKindOrOnTheKeys) {
     TScript script;
     script.ScriptType = eQuorvane2014CommunicationReplicatorScriptTypeOpenApplication;

@@ -2,6 +2,7 @@
 #include "Unit_RunningApplicationsForm.h"
 #include "Unit_WizardStepScriptFindApplicationFrame.h"
 
+#include "../TestTime.h"
 #include "../TestXDisplay.h"
 #include "Unit_DialogService.h"
 #include "Unit_KeyPressPanel.h"
@@ -171,6 +172,29 @@ TEST_F(RunningApplicationsTest, ListsTheVisibleApplicationWindowsWithTheirProgra
     QTest::mouseClick(form.findChild<QPushButton*>("Button_Cancel"), Qt::LeftButton);
     EXPECT_EQ(form.SelectedApplicationCaption(), "");
     EXPECT_EQ(form.SelectedApplicationExePath(), "");
+}
+
+TEST_F(RunningApplicationsTest, ADoubleClickOnAnEntryChoosesIt) {
+    TRunningApplicationsForm form;
+    form.Initialize();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, TestMs(10000)));
+    auto* list = form.findChild<QTreeWidget*>("ListView_Applications");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    // Below the entries: nothing is chosen.
+    const QRect last = list->visualItemRect(list->topLevelItem(1));
+    QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {},
+                       list->viewport()->mapTo(&form, QPoint(last.center().x(), last.bottom() + last.height())));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.SelectedApplicationCaption(), "");
+
+    QTreeWidgetItem* beta = list->findItems("Beta Sheet", Qt::MatchExactly).front();
+    QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {},
+                       list->viewport()->mapTo(&form, list->visualItemRect(beta).center()));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.SelectedApplicationCaption(), "Beta Sheet");
+    EXPECT_EQ(form.SelectedApplicationExePath(), QFileInfo(QRV_TEST_X_CLIENT_PATH).canonicalFilePath());
 }
 
 TEST_F(RunningApplicationsTest, AChosenWindowFillsBothSearchesOfThePage) {

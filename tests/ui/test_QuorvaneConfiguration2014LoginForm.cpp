@@ -1,5 +1,6 @@
 #include "../TestApplication.h"
 #include "../TestTime.h"
+#include "Unit_BorderlessFormMover.h"
 #include "Unit_BrandingConfig.h"
 #include "Unit_DialogService.h"
 #include "Unit_QuorvaneConfiguration2014LoginForm.h"
@@ -384,6 +385,48 @@ TEST_F(LoginFormTest, TheWindowIsDraggedByItsSurfaceButNotByTheCloseSquare) {
     QTest::mousePress(mForm.get(), Qt::LeftButton, {}, QPoint(mForm->width() - 3, 3));
     QTest::mouseMove(mForm.get(), QPoint(mForm->width() - 40, 40));
     EXPECT_EQ(mForm->pos(), moved);
+}
+
+// A quick click must not leave the window system moving the form with the pointer: the move starts only once the
+// pointer has gone the drag distance with the button held.
+TEST_F(LoginFormTest, TheWindowSystemMovesTheFormOnlyOnceThePointerIsDragged) {
+    mForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mForm.get(), TestMs(10000)));
+    auto* header = Control<QLabel>(QStringLiteral("Label_Header"));
+    const int distance = QApplication::startDragDistance();
+    const QPoint press(10, 10);
+    const struct {
+        const char* mName;
+        QPoint mMoved; // with the button held, from the press; none: released where pressed
+        int mMoves;
+    } cases[] = {
+        {"click", {}, 0},
+        {"within the drag distance", {distance - 1, 0}, 0},
+        {"the drag distance", {distance / 2, distance - distance / 2}, 1},
+        {"further", {3 * distance, -distance}, 1},
+    };
+    int moves = 0;
+    TBorderlessFormMover::SetOnStartSystemMove([&moves, this](QWindow* aWindow) {
+        EXPECT_EQ(aWindow, mForm->windowHandle());
+        ++moves;
+        return true;
+    });
+    for (const auto& c : cases) {
+        moves = 0;
+        const QPoint start = mForm->pos();
+        QTest::mousePress(header, Qt::LeftButton, {}, press);
+        if (!c.mMoved.isNull())
+            QTest::mouseMove(header, press + c.mMoved);
+        EXPECT_EQ(moves, c.mMoves) << c.mName;
+        QTest::mouseRelease(header, Qt::LeftButton, {}, press + c.mMoved);
+        // The pointer moving on after the release moves nothing.
+        QTest::mouseMove(header, press + QPoint(5 * distance, 5 * distance));
+        EXPECT_EQ(moves, c.mMoves) << c.mName;
+        // When the window system takes over, the point pressed is under the pointer; after that the window system
+        // moves the form, which does not follow the pointer itself as well.
+        EXPECT_EQ(mForm->pos(), start + (c.mMoves > 0 ? c.mMoved : QPoint())) << c.mName;
+    }
+    TBorderlessFormMover::SetOnStartSystemMove({});
 }
 
 // Runs the event loop until it ends or aLimitMs passes; the loop's exit code, or -1 at the limit.

@@ -242,6 +242,37 @@ TEST_F(WizardFormEditsTest, MendChangedSettingsInAnUpdateKeepHowTheRecognitionIs
     EXPECT_EQ(mFinished->AutoUpdateFlags, "hour");
 }
 
+TEST_F(WizardFormEditsTest, MendAnUpdateKeepsTheUsersNotificationAndScriptsWhenAnEarlierPageChanges) {
+    StartUpdate(Recognition(), eQuorvane2014CommunicationCommandReplicatorInfoUpdateAll);
+    TestReadAndFields();
+    PassOptions();
+    const TTemplate edited = {"Incoming", {"Firm: $(Firm)"}};
+    VisibleAs<TTestClientNotificationFrame>()->Template = edited;
+    Next();
+    const TScripts scripts = {WebScript("Lookup", "https://lookup/$(Tel)"), WebScript("Map", "https://map")};
+    VisibleAs<TTestScriptsFrame>()->Choose(scripts);
+    Next();
+    ASSERT_EQ(Step(), eQuorvane2014ConfigurationStepFinish);
+    for (int page = 0; page < 4; ++page)
+        Back();
+    ASSERT_EQ(Step(), eQuorvane2014ConfigurationStepDatasourceFields);
+    VisibleAs<TTestFieldsFrame>()->Fields[0].FieldLabel = "Phone";
+    Next();
+    PassOptions();
+    // The pages after the fields page are made anew, with what the user stored on them.
+    EXPECT_TRUE(SameNotificationTemplateRecord(VisibleAs<TTestClientNotificationFrame>()->Template, edited));
+    Next();
+    EXPECT_TRUE(SameScriptArray(VisibleAs<TTestScriptsFrame>()->ScriptList, scripts));
+    Next();
+    Next();
+    ASSERT_TRUE(mFinished);
+    EXPECT_TRUE(SameNotificationTemplateRecord(mFinished->NotificationTemplate, edited));
+    ASSERT_EQ(mFinished->Scripts.size(), scripts.size());
+    EXPECT_EQ(mFinished->Scripts[0].Name, "Lookup");
+    ASSERT_FALSE(mFinished->DatasourceFields.empty());
+    EXPECT_EQ(mFinished->DatasourceFields[0].FieldLabel, "Phone");
+}
+
 TEST_F(WizardFormEditsTest, MendASkippedPageThatCannotBeLeftIsShownWithWhy) {
     WritePreset("Atlas", {{"Local", "excel", cLocalSource.Extra + "<skipstep>datasourcesettings</skipstep>"}});
     WritePreset("Borealis", {{"Local", "excel", ""}});

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMap>
 #include <QMouseEvent>
 #include <QStyleHints>
 
@@ -32,18 +33,49 @@ protected:
         ASSERT_EQ(Step(), eQuorvane2014ConfigurationStepDatasourceSettings);
     }
 
-    // A left button event at aGlobal sent to the widget of the wizard there, at the event time aTime.
-    void SendMouse(QEvent::Type aType, const QPoint& aGlobal, ulong aTime) {
+    // An event of aButton at aGlobal sent to the widget of the wizard there, at the event time aTime.
+    void SendMouse(QEvent::Type aType, const QPoint& aGlobal, ulong aTime, Qt::MouseButton aButton = Qt::LeftButton) {
         QWidget* target = mWizard->childAt(mWizard->mapFromGlobal(aGlobal));
         ASSERT_NE(target, nullptr);
-        QMouseEvent event(aType, target->mapFromGlobal(aGlobal), aGlobal, Qt::LeftButton,
-                          aType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent event(aType, target->mapFromGlobal(aGlobal), aGlobal, aButton,
+                          aType == QEvent::MouseButtonRelease ? Qt::NoButton : aButton, Qt::NoModifier);
         event.setTimestamp(aTime);
         QApplication::sendEvent(target, &event);
     }
-    void SendClick(const QPoint& aGlobal, ulong aTime) {
-        SendMouse(QEvent::MouseButtonPress, aGlobal, aTime);
-        SendMouse(QEvent::MouseButtonRelease, aGlobal, aTime + 60);
+    void SendClick(const QPoint& aGlobal, ulong aTime, Qt::MouseButton aButton = Qt::LeftButton) {
+        SendMouse(QEvent::MouseButtonPress, aGlobal, aTime, aButton);
+        SendMouse(QEvent::MouseButtonRelease, aGlobal, aTime + 60, aButton);
+    }
+
+    // A new run whose first click, on "Atlas" at the event time aTime, shows its data sources; the point of that
+    // click, which now shows a data source.
+    QPoint ClickAtlas(ulong aTime) {
+        mStarted.clear();
+        Start();
+        auto* list = Visible()->findChild<QListWidget*>("ListView_Applications");
+        const QList<QListWidgetItem*> items = list->findItems("Atlas", Qt::MatchExactly);
+        EXPECT_EQ(items.size(), 1);
+        if (items.size() != 1)
+            return {};
+        const QPoint point = list->viewport()->mapToGlobal(list->visualItemRect(items.front()).center());
+        SendClick(point, aTime);
+        EXPECT_EQ(Step(), eQuorvane2014ConfigurationStepApplicationDatasource);
+        EXPECT_NE(qobject_cast<QCommandLinkButton*>(mWizard->childAt(mWizard->mapFromGlobal(point))), nullptr);
+        return point;
+    }
+};
+
+// Counts the presses of each button that reach a widget.
+class TPressCounter : public QObject {
+public:
+    explicit TPressCounter(QWidget* aWidget) { aWidget->installEventFilter(this); }
+    QMap<Qt::MouseButton, int> Presses;
+
+protected:
+    bool eventFilter(QObject*, QEvent* aEvent) override {
+        if (aEvent->type() == QEvent::MouseButtonPress)
+            ++Presses[static_cast<QMouseEvent*>(aEvent)->button()];
+        return false;
     }
 };
 
@@ -101,15 +133,9 @@ TEST_F(WizardKeyboardAndClicksTest, TheSecondClickOfADoubleClickOnAnApplicationP
     ulong time = 1000;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mName);
-        mStarted.clear();
-        Start();
-        auto* list = Visible()->findChild<QListWidget*>("ListView_Applications");
-        const QList<QListWidgetItem*> items = list->findItems("Atlas", Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1);
-        const QPoint point = list->viewport()->mapToGlobal(list->visualItemRect(items.front()).center());
         time += 10000;
-        SendClick(point, time);
-        ASSERT_EQ(Step(), eQuorvane2014ConfigurationStepApplicationDatasource);
+        const QPoint point = ClickAtlas(time);
+        ASSERT_FALSE(HasFailure());
         // The point of the second click shows a data source of the new page.
         ASSERT_NE(qobject_cast<QCommandLinkButton*>(mWizard->childAt(mWizard->mapFromGlobal(point + c.mMoved))),
                   nullptr);
@@ -127,6 +153,40 @@ TEST_F(WizardKeyboardAndClicksTest, TheSecondClickOfADoubleClickOnAnApplicationP
         SendClick(point + c.mMoved, second + 10000);
         EXPECT_EQ(mStarted.size(), 1);
     }
+}
+
+// A press of another button is no second click: it reaches the page, and the next left press starts a new pair.
+TEST_F(WizardKeyboardAndClicksTest, APressOfAnotherButtonCompletesNoDoubleClick) {
+    WritePreset("Atlas", {cCloudSource, cLocalSource});
+    const int interval = QApplication::doubleClickInterval();
+    const ulong time = 1000;
+    const QPoint point = ClickAtlas(time);
+    ASSERT_FALSE(HasFailure());
+    TPressCounter counter(mWizard->childAt(mWizard->mapFromGlobal(point)));
+    SendClick(point, time + interval / 4, Qt::RightButton);
+    EXPECT_EQ(counter.Presses.value(Qt::RightButton), 1);
+    EXPECT_TRUE(mStarted.isEmpty());
+    SendClick(point, time + interval / 2);
+    EXPECT_EQ(counter.Presses.value(Qt::LeftButton), 1);
+    EXPECT_EQ(mStarted.size(), 1);
+}
+
+// The release of the ignored second click never reaches the wizard, which was hidden while the button was held:
+// the guard still ends with the double click's time.
+TEST_F(WizardKeyboardAndClicksTest, TheGuardEndsWithTheDoubleClickTimeWithoutTheRelease) {
+    WritePreset("Atlas", {cCloudSource, cLocalSource});
+    const int interval = QApplication::doubleClickInterval();
+    const ulong time = 1000;
+    const QPoint point = ClickAtlas(time);
+    ASSERT_FALSE(HasFailure());
+    const ulong second = time + interval / 2;
+    SendMouse(QEvent::MouseButtonPress, point, second);
+    SendMouse(QEvent::MouseButtonDblClick, point, second);
+    mWizard->hide();
+    mWizard->show();
+    EXPECT_TRUE(mStarted.isEmpty());
+    SendClick(point, second + interval + 1);
+    EXPECT_EQ(mStarted.size(), 1);
 }
 
 } // namespace
