@@ -127,7 +127,9 @@ QByteArray LocalPipeSocketPath(const QString& aPipePath) {
 }
 
 bool IsAcceptedPipePeer(const TPipePeer& aPeer) {
-    return aPeer.UserId == ::geteuid() || IsServiceAccount(aPeer.UserId);
+    // The program never changes its account; asking the system costs each message a call.
+    static const uid_t sUser = ::geteuid();
+    return aPeer.UserId == sUser || IsServiceAccount(aPeer.UserId);
 }
 
 TLocalPipeConnection::~TLocalPipeConnection() {
@@ -201,7 +203,9 @@ TLocalPipeConnection::TReadResult TLocalPipeConnection::Read(QByteArray& aMessag
             result.Complete = true;
             return result;
         } else {
-            roomSize = std::min<qint64>(mLength - body, std::max<qint64>(body, cFirstReadRoom));
+            // Memory that aMessage already has costs nothing to fill.
+            roomSize =
+                std::min<qint64>(mLength - body, std::max<qint64>({body, cFirstReadRoom, aMessage.capacity() - body}));
             aMessage.resize(body + roomSize);
             room = aMessage.data() + body;
         }

@@ -132,29 +132,25 @@ void TPipeServerThread::Execute() {
             if (served)
                 std::erase_if(clients, [](const TClient& aClient) { return aClient.Connection == nullptr; });
             if (clientWaiting)
-                AcceptClients();
+                AcceptClient();
         }
     } catch (const std::exception& failure) {
         Post(cPipeServerErrorMessage, QString::fromStdString(failure.what()));
     }
 }
 
-void TPipeServerThread::AcceptClients() {
-    while (mPipeHandle.Clients.size() < cMaxClientsAtOnce && !Terminated()) {
-        TClient client;
-        if (const quint32 error = mPipeHandle.Listener->Accept(client.Connection))
-            throw EOSError(error);
-        if (client.Connection == nullptr)
-            return;
-        if (!Admitted(client))
-            continue;
-        client.Deadline = QDeadlineTimer(mTimeout);
-        client.Message = std::move(mPipeHandle.Spare);
-        client.Message.resize(0);
-        // A short message has mostly come by now.
-        if (!ServeClient(client))
-            mPipeHandle.Clients.push_back(std::move(client));
-    }
+void TPipeServerThread::AcceptClient() {
+    TClient client;
+    if (const quint32 error = mPipeHandle.Listener->Accept(client.Connection))
+        throw EOSError(error);
+    if (client.Connection == nullptr || !Admitted(client))
+        return;
+    client.Deadline = QDeadlineTimer(mTimeout);
+    client.Message = std::move(mPipeHandle.Spare);
+    client.Message.resize(0);
+    // A short message has mostly come by now.
+    if (!ServeClient(client))
+        mPipeHandle.Clients.push_back(std::move(client));
 }
 
 bool TPipeServerThread::Admitted(TClient& aClient) {

@@ -94,8 +94,8 @@ protected:
 
 private:
     void Post(int aMessage, const QString& aText, quintptr aParameter = 0) const;
-    // Takes the clients waiting in the pipe's queue while there is room.
-    void AcceptClients();
+    // Takes the next client waiting in the pipe's queue; the wait tells of any after it.
+    void AcceptClient();
     // Whether the client's account may talk to this pipe; a refusal is logged.
     bool Admitted(TClient& aClient);
     // Reads on in the client's message and serves it once whole; false while it is still coming.
