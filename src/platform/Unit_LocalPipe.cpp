@@ -32,6 +32,7 @@ constexpr qint64 cFrameHeaderSize = 4;
 // A message's bytes are read into room that grows with what has come, so that a frame that only announces a long
 // message costs no more memory than the bytes it sent.
 constexpr qint64 cFirstReadRoom = 0x10000;
+constexpr qint64 cReadAhead = 0x1000;
 
 // 0 when aPath is a directory of this user that nobody else may enter.
 quint32 EnsurePipeDirectory(const QByteArray& aPath) {
@@ -98,12 +99,12 @@ quint32 Receive(int aSocket, char* aBuffer, qint64 aSize, const QDeadlineTimer& 
         aSocket, POLLIN, aDeadline, [&] { return ::recv(aSocket, aBuffer, aSize, MSG_DONTWAIT); }, aCount);
 }
 
-// One receive that does not wait: 0 with aCount bytes (0: none there yet), a broken pipe at the end of the stream,
-// or the error code.
-quint32 ReceiveNow(int aSocket, char* aBuffer, qint64 aSize, qint64& aCount) {
+// One receive into aParts that does not wait: 0 with aCount bytes (0: none there yet), a broken pipe at the end of the
+// stream, or the error code.
+quint32 ReceiveNow(int aSocket, msghdr& aParts, qint64& aCount) {
     aCount = 0;
     for (;;) {
-        const ssize_t count = ::recv(aSocket, aBuffer, aSize, MSG_DONTWAIT);
+        const ssize_t count = ::recvmsg(aSocket, &aParts, MSG_DONTWAIT);
         if (count > 0) {
             aCount = count;
             return cErrorSuccess;
@@ -193,30 +194,36 @@ quint32 TLocalPipeConnection::ReadAnswer(qint64 aSize, QByteArray& aAnswer, cons
 TLocalPipeConnection::TReadResult TLocalPipeConnection::Read(QByteArray& aMessage, qint64 aMaxSize) {
     TReadResult result;
     for (;;) {
-        char* room;
-        qint64 roomSize;
         const qsizetype body = aMessage.size();
-        if (mLength < 0) {
-            room = reinterpret_cast<char*>(mHeader) + mReceived;
-            roomSize = cFrameHeaderSize - mReceived;
-        } else if (body == mLength) {
+        if (mLength >= 0 && body >= mLength) {
+            // Bytes after the frame are no part of the message.
+            aMessage.truncate(mLength);
             result.Complete = true;
             return result;
-        } else {
-            // Memory that aMessage already has costs nothing to fill.
-            roomSize =
-                std::min<qint64>(mLength - body, std::max<qint64>({body, cFirstReadRoom, aMessage.capacity() - body}));
+        }
+        iovec parts[2];
+        msghdr frame{};
+        frame.msg_iov = parts;
+        const qint64 header = mLength < 0 ? cFrameHeaderSize - mReceived : 0;
+        if (header > 0)
+            parts[frame.msg_iovlen++] = {mHeader + mReceived, static_cast<size_t>(header)};
+        // With the length comes at most what a short message needs. Memory that aMessage already has costs nothing to
+        // fill.
+        const qint64 roomSize =
+            mLength < 0 ? std::min(aMaxSize, cReadAhead)
+                        : std::min<qint64>(mLength - body,
+                                           std::max<qint64>({body, cFirstReadRoom, aMessage.capacity() - body}));
+        if (roomSize > 0) {
             aMessage.resize(body + roomSize);
-            room = aMessage.data() + body;
+            parts[frame.msg_iovlen++] = {aMessage.data() + body, static_cast<size_t>(roomSize)};
         }
         qint64 count = 0;
-        result.Error = ReceiveNow(mSocket, room, roomSize, count);
-        if (mLength >= 0)
-            aMessage.resize(body + count);
+        result.Error = ReceiveNow(mSocket, frame, count);
+        aMessage.resize(body + count - std::min(count, header));
+        mReceived += count;
         if (result.Error != cErrorSuccess || count == 0)
             return result;
-        mReceived += count;
-        if (mLength < 0 && mReceived == cFrameHeaderSize) {
+        if (mLength < 0 && mReceived >= cFrameHeaderSize) {
             mLength = qFromLittleEndian<quint32>(mHeader);
             if (mLength > aMaxSize) {
                 result.TooLong = true;
