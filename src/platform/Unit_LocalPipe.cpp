@@ -6,13 +6,16 @@
 #include "Unit_SystemErrors.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,9 +25,14 @@
 namespace {
 
 const QString cPipePrefix = QStringLiteral("\\\\.\\pipe\\");
+constexpr quint32 cErrorInvalidParameter = 87;
 constexpr quint32 cErrorInvalidName = 123;
-constexpr quint32 cErrorOperationAborted = 995;
 constexpr int cBacklog = 255;
+constexpr qint64 cFrameHeaderSize = 4;
+// A message's bytes are read into room that grows with what has come, so that a frame that only announces a long
+// message costs no more memory than the bytes it sent.
+constexpr qint64 cFirstReadRoom = 0x10000;
+constexpr qint64 cReadAhead = 0x1000;
 
 // 0 when aPath is a directory of this user that nobody else may enter.
 quint32 EnsurePipeDirectory(const QByteArray& aPath) {
@@ -44,13 +52,13 @@ quint32 LastError() {
     return WindowsErrorFromErrno(errno);
 }
 
-// Waits until aSocket is ready for aEvents (a peer that hung up counts as ready: the next call tells); 0, the
-// time-out's error code when aDeadline passes first, or the error of the wait.
-quint32 WaitFor(int aSocket, short aEvents, const QDeadlineTimer& aDeadline) {
+// Polls aEntries until one is ready (a peer that hung up counts as ready: the next call tells) or aDeadline passes;
+// 0, the time-out's error code, or the error of the wait.
+quint32 Poll(pollfd* aEntries, nfds_t aCount, const QDeadlineTimer& aDeadline) {
     for (;;) {
-        pollfd entry{aSocket, aEvents, 0};
         const qint64 remaining = aDeadline.remainingTime();
-        const int result = ::poll(&entry, 1, remaining < 0 ? -1 : static_cast<int>(std::min<qint64>(remaining, 60000)));
+        const int result =
+            ::poll(aEntries, aCount, remaining < 0 ? -1 : static_cast<int>(std::min<qint64>(remaining, 60000)));
         if (result > 0)
             return cErrorSuccess;
         if (result < 0 && errno != EINTR)
@@ -58,6 +66,12 @@ quint32 WaitFor(int aSocket, short aEvents, const QDeadlineTimer& aDeadline) {
         if (result == 0 && aDeadline.hasExpired())
             return WindowsErrorFromErrno(ETIMEDOUT);
     }
+}
+
+// Waits until aSocket is ready for aEvents; as Poll.
+quint32 WaitFor(int aSocket, short aEvents, const QDeadlineTimer& aDeadline) {
+    pollfd entry{aSocket, aEvents, 0};
+    return Poll(&entry, 1, aDeadline);
 }
 
 // One call of aTransfer (a send or receive that does not block) that waits until aDeadline for aSocket to be ready
@@ -80,9 +94,26 @@ quint32 Transfer(int aSocket, short aEvents, const QDeadlineTimer& aDeadline, co
 }
 
 // One receive of up to aSize bytes; aCount 0 at the end of the message.
-quint32 Receive(int aSocket, char* aBuffer, qint64 aSize, int aFlags, const QDeadlineTimer& aDeadline, qint64& aCount) {
+quint32 Receive(int aSocket, char* aBuffer, qint64 aSize, const QDeadlineTimer& aDeadline, qint64& aCount) {
     return Transfer(
-        aSocket, POLLIN, aDeadline, [&] { return ::recv(aSocket, aBuffer, aSize, aFlags | MSG_DONTWAIT); }, aCount);
+        aSocket, POLLIN, aDeadline, [&] { return ::recv(aSocket, aBuffer, aSize, MSG_DONTWAIT); }, aCount);
+}
+
+// One receive into aParts that does not wait: 0 with aCount bytes (0: none there yet), a broken pipe at the end of the
+// stream, or the error code.
+quint32 ReceiveNow(int aSocket, msghdr& aParts, qint64& aCount) {
+    aCount = 0;
+    for (;;) {
+        const ssize_t count = ::recvmsg(aSocket, &aParts, MSG_DONTWAIT);
+        if (count > 0) {
+            aCount = count;
+            return cErrorSuccess;
+        }
+        if (count == 0)
+            return cErrorBrokenPipe;
+        if (errno != EINTR)
+            return errno == EAGAIN || errno == EWOULDBLOCK ? cErrorSuccess : LastError();
+    }
 }
 
 } // namespace
@@ -97,7 +128,9 @@ QByteArray LocalPipeSocketPath(const QString& aPipePath) {
 }
 
 bool IsAcceptedPipePeer(const TPipePeer& aPeer) {
-    return aPeer.UserId == ::geteuid() || IsServiceAccount(aPeer.UserId);
+    // The program never changes its account; asking the system costs each message a call.
+    static const uid_t sUser = ::geteuid();
+    return aPeer.UserId == sUser || IsServiceAccount(aPeer.UserId);
 }
 
 TLocalPipeConnection::~TLocalPipeConnection() {
@@ -114,47 +147,32 @@ bool TLocalPipeConnection::Peer(TPipePeer& aPeer) const {
     return true;
 }
 
-TLocalPipeConnection::TReadResult TLocalPipeConnection::Read(char* aBuffer, qint64 aSize,
-                                                             const QDeadlineTimer& aDeadline) {
-    TReadResult result;
-    qint64 count = 0;
-    while (result.Count < aSize) {
-        result.Error = Receive(mSocket, aBuffer + result.Count, aSize - result.Count, 0, aDeadline, count);
-        if (result.Error != cErrorSuccess)
-            return result;
-        if (count == 0)
-            break;
-        result.Count += count;
-    }
-    if (result.Count == 0) {
-        result.Error = cErrorBrokenPipe;
-        return result;
-    }
-    if (result.Count == aSize) {
-        // Whether the message goes on: more bytes, or its end, must come before the deadline.
-        char next;
-        result.Error = Receive(mSocket, &next, 1, MSG_PEEK, aDeadline, count);
-        result.MoreData = result.Error == cErrorSuccess && count > 0;
-    }
-    return result;
-}
-
-quint32 TLocalPipeConnection::Write(const QByteArray& aData, qint64& aWritten, const QDeadlineTimer& aDeadline) {
+quint32 TLocalPipeConnection::Write(const QByteArray& aMessage, qint64& aWritten, const QDeadlineTimer& aDeadline) {
     aWritten = 0;
-    while (aWritten < aData.size()) {
+    if (aMessage.size() > std::numeric_limits<quint32>::max())
+        return cErrorInvalidParameter;
+    unsigned char header[cFrameHeaderSize];
+    qToLittleEndian(static_cast<quint32>(aMessage.size()), header);
+    const qint64 total = cFrameHeaderSize + aMessage.size();
+    qint64 sent = 0;
+    while (sent < total) {
+        // The frame's length and the message in one call, without copying the message behind the length.
+        iovec parts[2];
+        msghdr frame{};
+        frame.msg_iov = parts;
+        if (sent < cFrameHeaderSize)
+            parts[frame.msg_iovlen++] = {header + sent, static_cast<size_t>(cFrameHeaderSize - sent)};
+        const qint64 body = std::max<qint64>(sent - cFrameHeaderSize, 0);
+        parts[frame.msg_iovlen++] = {const_cast<char*>(aMessage.constData()) + body,
+                                     static_cast<size_t>(aMessage.size() - body)};
         qint64 count = 0;
-        const auto send = [&] {
-            return ::send(mSocket, aData.constData() + aWritten, aData.size() - aWritten, MSG_NOSIGNAL | MSG_DONTWAIT);
-        };
+        const auto send = [&] { return ::sendmsg(mSocket, &frame, MSG_NOSIGNAL | MSG_DONTWAIT); };
         if (const quint32 error = Transfer(mSocket, POLLOUT, aDeadline, send, count))
             return error;
-        aWritten += count;
+        sent += count;
+        aWritten = std::max<qint64>(sent - cFrameHeaderSize, 0);
     }
     return cErrorSuccess;
-}
-
-void TLocalPipeConnection::ShutdownWrite() {
-    ::shutdown(mSocket, SHUT_WR);
 }
 
 quint32 TLocalPipeConnection::ReadAnswer(qint64 aSize, QByteArray& aAnswer, const QDeadlineTimer& aDeadline) {
@@ -164,7 +182,7 @@ quint32 TLocalPipeConnection::ReadAnswer(qint64 aSize, QByteArray& aAnswer, cons
     // The answer comes only once the other side has read the whole message: waiting first saves asking in vain.
     while (received < aSize && (error = WaitFor(mSocket, POLLIN, aDeadline)) == cErrorSuccess) {
         qint64 count = 0;
-        error = Receive(mSocket, aAnswer.data() + received, aSize - received, 0, aDeadline, count);
+        error = Receive(mSocket, aAnswer.data() + received, aSize - received, aDeadline, count);
         if (error != cErrorSuccess || count == 0)
             break;
         received += count;
@@ -173,8 +191,50 @@ quint32 TLocalPipeConnection::ReadAnswer(qint64 aSize, QByteArray& aAnswer, cons
     return error == cErrorSuccess && received == 0 ? cErrorBrokenPipe : error;
 }
 
-void TLocalPipeConnection::Interrupt() {
-    ::shutdown(mSocket, SHUT_RDWR);
+TLocalPipeConnection::TReadResult TLocalPipeConnection::Read(QByteArray& aMessage, qint64 aMaxSize) {
+    TReadResult result;
+    for (;;) {
+        const qsizetype body = aMessage.size();
+        if (mLength >= 0 && body >= mLength) {
+            // Bytes after the frame are no part of the message.
+            aMessage.truncate(mLength);
+            result.Complete = true;
+            return result;
+        }
+        iovec parts[2];
+        msghdr frame{};
+        frame.msg_iov = parts;
+        const qint64 header = mLength < 0 ? cFrameHeaderSize - mReceived : 0;
+        if (header > 0)
+            parts[frame.msg_iovlen++] = {mHeader + mReceived, static_cast<size_t>(header)};
+        // With the length comes at most what a short message needs. Memory that aMessage already has costs nothing to
+        // fill.
+        const qint64 roomSize =
+            mLength < 0 ? std::min(aMaxSize, cReadAhead)
+                        : std::min<qint64>(mLength - body,
+                                           std::max<qint64>({body, cFirstReadRoom, aMessage.capacity() - body}));
+        if (roomSize > 0) {
+            aMessage.resize(body + roomSize);
+            parts[frame.msg_iovlen++] = {aMessage.data() + body, static_cast<size_t>(roomSize)};
+        }
+        qint64 count = 0;
+        result.Error = ReceiveNow(mSocket, frame, count);
+        aMessage.resize(body + count - std::min(count, header));
+        mReceived += count;
+        if (result.Error != cErrorSuccess || count == 0)
+            return result;
+        if (mLength < 0 && mReceived >= cFrameHeaderSize) {
+            mLength = qFromLittleEndian<quint32>(mHeader);
+            if (mLength > aMaxSize) {
+                result.TooLong = true;
+                return result;
+            }
+        }
+    }
+}
+
+void TLocalPipeConnection::WriteAnswer(const QByteArray& aAnswer) {
+    ::send(mSocket, aAnswer.constData(), aAnswer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 quint32 ConnectLocalPipe(const QString& aPipePath, std::unique_ptr<TLocalPipeConnection>& aConnection) {
@@ -214,8 +274,9 @@ TLocalPipeListener::TLocalPipeListener(const QString& aPipePath) : mSocketPath(L
     }
     // Holding the lock, whatever socket is there was left behind.
     ::unlink(mSocketPath.constData());
-    mSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (mSocket < 0 || ::bind(mSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+    mWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    mSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (mWake < 0 || mSocket < 0 || ::bind(mSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::chmod(mSocketPath.constData(), 0600) != 0 || ::listen(mSocket, cBacklog) != 0) {
         const quint32 error = LastError();
         Close();
@@ -237,37 +298,50 @@ void TLocalPipeListener::Close() {
         ::close(mLock);
         mLock = -1;
     }
+    if (mWake >= 0) {
+        ::close(mWake);
+        mWake = -1;
+    }
 }
 
-quint32 TLocalPipeListener::Accept(std::unique_ptr<TLocalPipeConnection>& aConnection) {
-    int socket;
-    do
-        socket = ::accept4(mSocket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    while (socket < 0 && errno == EINTR);
-    const quint32 error = socket < 0 ? LastError() : cErrorSuccess;
-    const std::lock_guard lock(mCurrentLock);
-    if (mInterrupted) {
-        if (socket >= 0)
-            ::close(socket);
-        return cErrorOperationAborted;
-    }
-    if (socket < 0)
+quint32 TLocalPipeListener::Wait(bool aAccepting, const std::vector<TLocalPipeConnection*>& aConnections,
+                                 const QDeadlineTimer& aDeadline, std::vector<char>& aReady, bool& aClientWaiting) {
+    mWaitSet.clear();
+    mWaitSet.push_back({mWake, POLLIN, 0});
+    mWaitSet.push_back({aAccepting ? mSocket : -1, POLLIN, 0});
+    for (const TLocalPipeConnection* connection : aConnections)
+        mWaitSet.push_back({connection != nullptr ? connection->mSocket : -1, POLLIN, 0});
+    aReady.assign(aConnections.size(), 0);
+    aClientWaiting = false;
+    const quint32 error = Poll(mWaitSet.data(), mWaitSet.size(), aDeadline);
+    if (error == cErrorTimeout)
+        return cErrorSuccess;
+    if (error != cErrorSuccess)
         return error;
-    aConnection = std::make_unique<TLocalPipeConnection>(socket);
-    mCurrent.insert(aConnection.get());
+    if (mWaitSet[0].revents != 0) {
+        eventfd_t count;
+        ::eventfd_read(mWake, &count);
+    }
+    aClientWaiting = mWaitSet[1].revents != 0;
+    for (std::size_t i = 0; i < aConnections.size(); ++i)
+        aReady[i] = mWaitSet[i + 2].revents != 0;
     return cErrorSuccess;
 }
 
-void TLocalPipeListener::Release(std::unique_ptr<TLocalPipeConnection>& aConnection) {
-    const std::lock_guard lock(mCurrentLock);
-    mCurrent.erase(aConnection.get());
+quint32 TLocalPipeListener::Accept(std::unique_ptr<TLocalPipeConnection>& aConnection) {
     aConnection.reset();
+    for (;;) {
+        const int socket = ::accept4(mSocket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (socket >= 0) {
+            aConnection = std::make_unique<TLocalPipeConnection>(socket);
+            return cErrorSuccess;
+        }
+        // A client that gave up before it was taken is none.
+        if (errno != EINTR && errno != ECONNABORTED)
+            return errno == EAGAIN || errno == EWOULDBLOCK ? cErrorSuccess : LastError();
+    }
 }
 
 void TLocalPipeListener::Interrupt() {
-    const std::lock_guard lock(mCurrentLock);
-    mInterrupted = true;
-    ::shutdown(mSocket, SHUT_RDWR);
-    for (TLocalPipeConnection* connection : mCurrent)
-        connection->Interrupt();
+    ::eventfd_write(mWake, 1);
 }

@@ -5,14 +5,17 @@
 #include <QString>
 
 #include <memory>
-#include <mutex>
-#include <set>
+#include <poll.h>
 #include <sys/types.h>
+#include <vector>
 
 // Stand-in for named pipes: the pipe "\\.\pipe\NAME" is the stream socket NAME in the pipe directory of the
 // installation settings, in a directory only this user may enter, itself reachable by this user only. One message
-// per connection: the client writes it and shuts its side down; the server reads to the end and may answer.
-// Every read and write ends by a deadline, so that a peer that stops halfway holds up nobody for longer.
+// per connection. A stream keeps no message boundaries as a message-mode pipe does, so a message goes in a frame: its
+// length in bytes as a 32-bit little-endian number, then its bytes. A stream that ends before the frame does carries a
+// cut message, never a whole one. The server answers a whole message with four bytes of its own (no frame).
+// Client calls end by a deadline, so that a server that stops halfway holds up nobody for longer; the server reads
+// without waiting and waits for all its clients at once.
 // Failures are reported as the Windows error codes that the pipe calls would give.
 
 // The socket file of a pipe path; a path without the pipe prefix is taken as the bare name.
@@ -37,35 +40,40 @@ public:
     // Who is on the other end: for a server its client, for a client the process that serves the pipe.
     bool Peer(TPipePeer& aPeer) const;
 
+    // Client: writes aMessage whole as one frame; 0 or the error code, with aWritten the bytes of aMessage that went.
+    quint32 Write(const QByteArray& aMessage, qint64& aWritten, const QDeadlineTimer& aDeadline);
+    // Client: reads up to aSize answer bytes, fewer when the other side closes first; 0 or the error code (nothing at
+    // all before the close is a broken pipe).
+    quint32 ReadAnswer(qint64 aSize, QByteArray& aAnswer, const QDeadlineTimer& aDeadline);
+
     struct TReadResult {
-        qint64 Count = 0;
-        bool MoreData = false; // the buffer is full and the message goes on
-        // Set when the read failed: the message ended with no bytes left, or the deadline passed (Count then holds
-        // what came before it).
+        bool Complete = false; // the whole message is in
+        bool TooLong = false;  // the frame announces more than the limit; its bytes are left unread
+        // Set when the read failed; a broken pipe when the stream ended before the message did.
         quint32 Error = 0;
     };
-    // Reads the message into aBuffer as a message-mode pipe does: fills it unless the message ends first.
-    TReadResult Read(char* aBuffer, qint64 aSize, const QDeadlineTimer& aDeadline);
-
-    // Writes all of aData; 0 or the error code.
-    quint32 Write(const QByteArray& aData, qint64& aWritten, const QDeadlineTimer& aDeadline);
-    // Ends this side's message.
-    void ShutdownWrite();
-    // Reads up to aSize answer bytes, fewer when the other side closes first; 0 or the error code (nothing at all
-    // before the close is a broken pipe).
-    quint32 ReadAnswer(qint64 aSize, QByteArray& aAnswer, const QDeadlineTimer& aDeadline);
-    // Makes a blocked read or write return; callable from another thread.
-    void Interrupt();
+    // Server: reads on in the message, as far as it has come, without waiting; its bytes go onto aMessage.
+    TReadResult Read(QByteArray& aMessage, qint64 aMaxSize);
+    // Server: the bytes read so far, the frame's own included.
+    qint64 Received() const { return mReceived; }
+    // Server: sends the answer without waiting; a client that does not take it is no failure.
+    void WriteAnswer(const QByteArray& aAnswer);
 
 private:
+    friend class TLocalPipeListener;
+
     int mSocket;
+    unsigned char mHeader[4] = {};
+    qint64 mReceived = 0;
+    qint64 mLength = -1;
 };
 
 // Connects to a pipe; a pipe whose server is busy (its backlog full) gives 231 at once, as the system does.
 quint32 ConnectLocalPipe(const QString& aPipePath, std::unique_ptr<TLocalPipeConnection>& aConnection);
 
 // The serving end of one pipe. Holds a lock beside the socket while it lives, so that a socket left behind by a
-// server that ended badly is replaced while a live one is not.
+// server that ended badly is replaced while a live one is not. Clients wait in its queue until they are accepted,
+// for as long as it lives.
 class TLocalPipeListener {
 public:
     // Raises EOSError when the pipe cannot be made.
@@ -74,11 +82,15 @@ public:
     TLocalPipeListener(const TLocalPipeListener&) = delete;
     TLocalPipeListener& operator=(const TLocalPipeListener&) = delete;
 
-    // Waits for the next client; 0 or the error code (also after Interrupt).
+    // Waits until Interrupt is called, aDeadline passes, a client waits to be accepted (only when aAccepting), or one
+    // of aConnections (null: none) has bytes to read or has ended. aReady[i] tells for aConnections[i]. 0 or the
+    // error code.
+    quint32 Wait(bool aAccepting, const std::vector<TLocalPipeConnection*>& aConnections,
+                 const QDeadlineTimer& aDeadline, std::vector<char>& aReady, bool& aClientWaiting);
+    // Takes the next waiting client without waiting; aConnection stays empty when none waits. 0 or the error code.
     quint32 Accept(std::unique_ptr<TLocalPipeConnection>& aConnection);
-    // Ends an accepted connection after use; callable from any thread.
-    void Release(std::unique_ptr<TLocalPipeConnection>& aConnection);
-    // Makes Accept and blocked reads and writes on every accepted connection return; callable from another thread.
+    // Makes the Wait in progress return, or else the next one; callable from another thread. Leaves the socket and
+    // its queue alone.
     void Interrupt();
 
 private:
@@ -87,7 +99,6 @@ private:
     QByteArray mSocketPath;
     int mLock = -1;
     int mSocket = -1;
-    std::mutex mCurrentLock;
-    std::set<TLocalPipeConnection*> mCurrent;
-    bool mInterrupted = false;
+    int mWake = -1;
+    std::vector<pollfd> mWaitSet;
 };

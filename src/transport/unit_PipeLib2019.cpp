@@ -18,8 +18,8 @@ constexpr int cReadFailedPause = 1000;
 constexpr int cBusyPause = 1000;
 // The system's default wait of a pipe call for a busy pipe.
 constexpr int cDefaultWait = 50;
-// Clients beyond this wait in the pipe's queue until one is done.
-constexpr std::size_t cMaxClientsAtOnce = 32;
+// Clients beyond this wait in the pipe's queue until one is done: as many as a pipe has instances.
+constexpr std::size_t cMaxClientsAtOnce = 255;
 
 QString ErrorText(quint32 aError) {
     return QString::asprintf("Error 0x%08X: ", aError) + SysErrorMessage(aError);
@@ -58,12 +58,11 @@ quint32 OpenPipe(const QString& aPath, std::unique_ptr<TLocalPipeConnection>& aC
 }
 
 // Writes the message and waits for the server's answer, both within the pipe time-out; 0 or the error code, with
-// aAnswer what came back.
+// aAnswer what came back. A message whose write failed ends cut, which the server takes for no message.
 quint32 Exchange(TLocalPipeConnection& aConnection, const QByteArray& aBytes, QByteArray& aAnswer) {
     const QDeadlineTimer deadline(StandInSettings().PipeTimeout);
     qint64 written = 0;
     const quint32 error = aConnection.Write(aBytes, written, deadline);
-    aConnection.ShutdownWrite();
     return error != cErrorSuccess ? error : aConnection.ReadAnswer(cAnswer.size(), aAnswer, deadline);
 }
 
@@ -92,19 +91,16 @@ QString DecodePipeMessage(const QByteArray& aBytes, QStringConverter::Encoding a
 
 // ---- Server thread -----------------------------------------------------------------------------------------
 
-TPipeServerThread::TPipeServerThread(QObject* aSyncWindowHandle, const QString& aPipePath,
-                                     std::unique_ptr<TLocalPipeListener> aPipeHandle,
+TPipeServerThread::TPipeServerThread(QObject* aSyncWindowHandle, const QString& aPipePath, TPipe& aPipeHandle,
                                      QStringConverter::Encoding aEncoding)
-    : TDllSafeThread(true), mPipeHandle(std::move(aPipeHandle)), mPipePath(aPipePath),
-      mSyncWindowHandle(aSyncWindowHandle), mEncoding(aEncoding), mTimeout(StandInSettings().PipeTimeout),
+    : TDllSafeThread(true), mPipeHandle(aPipeHandle), mPipePath(aPipePath), mSyncWindowHandle(aSyncWindowHandle),
+      mEncoding(aEncoding), mTimeout(StandInSettings().PipeTimeout),
       mMaxMessageSize(StandInSettings().PipeMaxMessageSize) {}
 
 TPipeServerThread::~TPipeServerThread() = default;
 
 void TPipeServerThread::TerminatedSet() {
-    mPipeHandle->Interrupt();
-    const std::lock_guard lock(mWorkersLock);
-    mWorkerFree.notify_all();
+    mPipeHandle.Listener->Interrupt();
 }
 
 void TPipeServerThread::Post(int aMessage, const QString& aText, quintptr aParameter) const {
@@ -112,144 +108,98 @@ void TPipeServerThread::Post(int aMessage, const QString& aText, quintptr aParam
 }
 
 void TPipeServerThread::Execute() {
-    TClient client;
-    QByteArray message;
+    std::vector<TClient>& clients = mPipeHandle.Clients;
     try {
         while (!Terminated()) {
-            const quint32 error = mPipeHandle->Accept(client.Connection);
+            QDeadlineTimer next(QDeadlineTimer::Forever);
+            mWaitFor.clear();
+            for (const TClient& client : clients) {
+                // After a failed read only the pause is waited for.
+                mWaitFor.push_back(client.Failed ? nullptr : client.Connection.get());
+                next = std::min(next, client.Deadline);
+            }
+            bool clientWaiting = false;
+            const quint32 error =
+                mPipeHandle.Listener->Wait(clients.size() < cMaxClientsAtOnce, mWaitFor, next, mReady, clientWaiting);
             if (Terminated())
                 break;
             if (error != cErrorSuccess)
                 throw EOSError(error);
-            client.Deadline = QDeadlineTimer(mTimeout);
-            message.resize(0);
-            if (!Admitted(client) || ServeClient(client, message, false))
-                Finish(client, message);
-            else
-                HandOver(client, message);
+            bool served = false;
+            for (std::size_t i = 0; i < mReady.size(); ++i)
+                if ((mReady[i] != 0 || clients[i].Deadline.hasExpired()) && ServeClient(clients[i]))
+                    served = true;
+            if (served)
+                std::erase_if(clients, [](const TClient& aClient) { return aClient.Connection == nullptr; });
+            if (clientWaiting)
+                AcceptClient();
         }
     } catch (const std::exception& failure) {
         Post(cPipeServerErrorMessage, QString::fromStdString(failure.what()));
     }
-    mPipeHandle->Release(client.Connection);
-    StopWorkers();
+}
+
+void TPipeServerThread::AcceptClient() {
+    TClient client;
+    if (const quint32 error = mPipeHandle.Listener->Accept(client.Connection))
+        throw EOSError(error);
+    if (client.Connection == nullptr || !Admitted(client))
+        return;
+    client.Deadline = QDeadlineTimer(mTimeout);
+    client.Message = std::move(mPipeHandle.Spare);
+    client.Message.resize(0);
+    // A short message has mostly come by now.
+    if (!ServeClient(client))
+        mPipeHandle.Clients.push_back(std::move(client));
 }
 
 bool TPipeServerThread::Admitted(TClient& aClient) {
-    const bool known = aClient.Connection->Peer(aClient.Peer);
-    if (Terminated())
-        return false;
-    if (known && IsAcceptedPipePeer(aClient.Peer))
+    if (aClient.Connection->Peer(aClient.Peer) && IsAcceptedPipePeer(aClient.Peer))
         return true;
     Post(cPipeServerLogMessage, QStringLiteral("Incoming connection refused: the account of process %1 is not accepted")
                                     .arg(aClient.Peer.ProcessId));
     return false;
 }
 
-bool TPipeServerThread::ServeClient(TClient& aClient, QByteArray& aMessage, bool aMayWait) {
-    // Without waiting, a read that would wait reports the time-out at once.
-    const QDeadlineTimer deadline = aMayWait ? aClient.Deadline : QDeadlineTimer(0);
-    TLocalPipeConnection::TReadResult read;
-    do {
-        // A buffer at a time, as a message-mode pipe hands a message over; a read stopped by the wait goes on
-        // where it stopped.
-        const qsizetype size = aMessage.size();
-        const qint64 room = cPipeInputBufferSize - size % cPipeInputBufferSize;
-        aMessage.resize(size + room);
-        read = aClient.Connection->Read(aMessage.data() + size, room, deadline);
-        aMessage.resize(size + read.Count);
-        // A read cut short by Terminate is no failure, and holds part of a message at most.
-        if (Terminated())
-            return true;
-        // The end right where a read before stopped.
-        if (read.Error == cErrorBrokenPipe && size > 0)
-            break;
-        // Without waiting, a read that would wait is left to a worker, and so is a failure with nothing read: its
-        // pause must not hold up the clients after it.
-        if (!aMayWait && (read.Error == cErrorTimeout || (read.Error != cErrorSuccess && aMessage.isEmpty())))
+bool TPipeServerThread::ServeClient(TClient& aClient) {
+    if (aClient.Failed) {
+        // The pause after a read that failed with nothing read is over: no message at all is the server's failure.
+        Post(cPipeServerErrorMessage, QStringLiteral("NumberOfBytesRead is too small; NumberOfBytesRead = 0"));
+        return Finish(aClient);
+    }
+    const TLocalPipeConnection::TReadResult read = aClient.Connection->Read(aClient.Message, mMaxMessageSize);
+    if (read.TooLong) {
+        Post(cPipeServerLogMessage, QStringLiteral("Message refused: longer than %1 bytes").arg(mMaxMessageSize));
+        return Finish(aClient);
+    }
+    quint32 error = read.Error;
+    if (!read.Complete && error == cErrorSuccess) {
+        if (!aClient.Deadline.hasExpired())
             return false;
-        if (read.Error != cErrorSuccess) {
-            Post(cPipeServerLogMessage, QStringLiteral("Read failed. ") + ErrorText(read.Error));
-            // Part of a message is dropped unanswered; no message at all is the server's failure.
-            if (aMessage.isEmpty()) {
-                Sleep(cReadFailedPause);
-                Post(cPipeServerErrorMessage, QStringLiteral("NumberOfBytesRead is too small; NumberOfBytesRead = 0"));
-            }
-            return true;
-        }
-        if (aMessage.size() > mMaxMessageSize) {
-            Post(cPipeServerLogMessage, QStringLiteral("Message refused: longer than %1 bytes").arg(mMaxMessageSize));
-            return true;
-        }
-    } while (read.MoreData);
-    const QString text = DecodePipeMessage(aMessage, mEncoding);
+        error = cErrorTimeout;
+    }
+    if (error != cErrorSuccess) {
+        // A cut message is dropped unanswered.
+        Post(cPipeServerLogMessage, QStringLiteral("Read failed. ") + ErrorText(error));
+        if (aClient.Connection->Received() > 0)
+            return Finish(aClient);
+        aClient.Failed = true;
+        aClient.Deadline = QDeadlineTimer(cReadFailedPause);
+        return false;
+    }
+    const QString text = DecodePipeMessage(aClient.Message, mEncoding);
     if (!text.isEmpty())
         Post(cPipeServerDataMessage, text, static_cast<quintptr>(aClient.Peer.ProcessId));
-    qint64 written = 0;
-    // A client that did not wait for the answer is no failure.
-    aClient.Connection->Write(cAnswer, written, aClient.Deadline);
+    aClient.Connection->WriteAnswer(cAnswer);
+    return Finish(aClient);
+}
+
+bool TPipeServerThread::Finish(TClient& aClient) {
+    aClient.Connection.reset();
+    if (aClient.Message.capacity() <= 2 * cPipeInputBufferSize)
+        mPipeHandle.Spare = std::move(aClient.Message);
+    aClient.Message = QByteArray();
     return true;
-}
-
-void TPipeServerThread::Finish(TClient& aClient, QByteArray& aMessage) {
-    mPipeHandle->Release(aClient.Connection);
-    if (aMessage.capacity() > 2 * cPipeInputBufferSize)
-        aMessage = QByteArray();
-}
-
-void TPipeServerThread::HandOver(TClient& aClient, QByteArray& aMessage) {
-    std::unique_lock lock(mWorkersLock);
-    // Clients beyond the most at once wait in the pipe's queue until a worker is free.
-    mWorkerFree.wait(lock, [this] { return !mIdle.empty() || mWorkers.size() < cMaxClientsAtOnce || Terminated(); });
-    if (Terminated()) {
-        mPipeHandle->Release(aClient.Connection);
-        return;
-    }
-    TWorker* worker = nullptr;
-    if (mIdle.empty()) {
-        worker = &mWorkers.emplace_back();
-        try {
-            worker->Thread = std::thread([this, worker] { Work(*worker); });
-        } catch (...) {
-            mWorkers.pop_back();
-            mPipeHandle->Release(aClient.Connection);
-            throw;
-        }
-    } else {
-        worker = mIdle.back();
-        mIdle.pop_back();
-    }
-    worker->Client = std::move(aClient);
-    // The worker's memory of its last message becomes this thread's, so neither is made anew.
-    std::swap(worker->Message, aMessage);
-    worker->Wake.notify_one();
-}
-
-void TPipeServerThread::Work(TWorker& aWorker) {
-    std::unique_lock lock(mWorkersLock);
-    for (;;) {
-        aWorker.Wake.wait(lock, [&] { return aWorker.Client.Connection != nullptr || mStopping; });
-        if (aWorker.Client.Connection == nullptr)
-            return;
-        lock.unlock();
-        ServeClient(aWorker.Client, aWorker.Message, true);
-        Finish(aWorker.Client, aWorker.Message);
-        lock.lock();
-        mIdle.push_back(&aWorker);
-        mWorkerFree.notify_one();
-    }
-}
-
-void TPipeServerThread::StopWorkers() {
-    {
-        const std::lock_guard lock(mWorkersLock);
-        mStopping = true;
-        for (TWorker& worker : mWorkers)
-            worker.Wake.notify_one();
-    }
-    // Only this thread adds workers, and it is done with that.
-    for (TWorker& worker : mWorkers)
-        worker.Thread.join();
 }
 
 // ---- Server ------------------------------------------------------------------------------------------------
@@ -257,6 +207,7 @@ void TPipeServerThread::StopWorkers() {
 TPipeServer::TPipeServer(const QString& aPipePath, [[maybe_unused]] bool aDefaultWindowsSecurity,
                          QStringConverter::Encoding aEncoding)
     : mPipePath(aPipePath), mEncoding(aEncoding) {
+    mPipe.Listener = std::make_unique<TLocalPipeListener>(mPipePath);
     StartServerThread();
 }
 
@@ -265,8 +216,7 @@ TPipeServer::~TPipeServer() {
 }
 
 void TPipeServer::StartServerThread() {
-    auto pipe = std::make_unique<TLocalPipeListener>(mPipePath);
-    mPipeServerThread = TDllSafeThread::Create<TPipeServerThread>(this, mPipePath, std::move(pipe), mEncoding);
+    mPipeServerThread = TDllSafeThread::Create<TPipeServerThread>(this, mPipePath, mPipe, mEncoding);
     mPipeServerThread->SetFreeOnTerminate(false);
     mPipeServerThread->Start();
 }

@@ -11,16 +11,13 @@
 #include <QString>
 #include <QStringConverter>
 
-#include <condition_variable>
 #include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
-// Pipes between the tool and the local service: one message per connection, the whole text in one write; the
+// Pipes between the tool and the local service: one message per connection, the whole text in one frame; the
 // server reads it, answers four bytes and disconnects. Both sides give up on a peer that takes longer than the
 // installation's pipe time-out, and the server refuses a message longer than the installation's limit.
 
@@ -64,59 +61,56 @@ QString DecodePipeMessage(const QByteArray& aBytes, QStringConverter::Encoding a
 
 class TPipeServerThread : public TDllSafeThread {
 public:
-    // Serves the pipe that aPipeHandle has made; posts what it receives to aSyncWindowHandle, which must outlive it.
-    TPipeServerThread(QObject* aSyncWindowHandle, const QString& aPipePath,
-                      std::unique_ptr<TLocalPipeListener> aPipeHandle, QStringConverter::Encoding aEncoding);
-    ~TPipeServerThread() override;
-
-protected:
-    // Takes clients one after another. A client whose message has all come is served at once; one that has not sent
-    // all yet goes to a worker thread that waits for the rest, so that a slow or silent client holds up nobody else.
-    // Workers are kept for later clients, as making a thread for each costs more than a small message.
-    void Execute() override;
-    // Releases the waits for a client and every read in progress, so that the threads see Terminated.
-    void TerminatedSet() override;
-
-private:
+    // A client from its acceptance until its connection ends.
     struct TClient {
         std::unique_ptr<TLocalPipeConnection> Connection;
         TPipePeer Peer;
+        // By when its message must have come; after a failed read with nothing read, the end of the pause.
         QDeadlineTimer Deadline;
-    };
-    struct TWorker {
-        std::thread Thread;
-        std::condition_variable Wake;
-        TClient Client;
-        // What has come of the client's message; its memory is used again for the next one.
         QByteArray Message;
+        // Its read failed with nothing read: the server's error follows the pause.
+        bool Failed = false;
+    };
+    // What the server threads of one pipe hand on, each to the next: the pipe, so that clients waiting in its queue
+    // stay there, and the clients whose messages are coming.
+    struct TPipe {
+        std::unique_ptr<TLocalPipeListener> Listener;
+        std::vector<TClient> Clients;
+        // The memory of a message served, for the next one.
+        QByteArray Spare;
     };
 
+    // Serves aPipeHandle, which must outlive it; posts what it receives to aSyncWindowHandle, which must too.
+    TPipeServerThread(QObject* aSyncWindowHandle, const QString& aPipePath, TPipe& aPipeHandle,
+                      QStringConverter::Encoding aEncoding);
+    ~TPipeServerThread() override;
+
+protected:
+    // Waits for new clients and for the messages of all clients at once, and serves each message once it has all
+    // come, so that a slow or silent client holds up nobody else.
+    void Execute() override;
+    // Releases the wait, so that the thread sees Terminated; the clients stay for the next thread.
+    void TerminatedSet() override;
+
+private:
     void Post(int aMessage, const QString& aText, quintptr aParameter = 0) const;
+    // Takes the next client waiting in the pipe's queue; the wait tells of any after it.
+    void AcceptClient();
     // Whether the client's account may talk to this pipe; a refusal is logged.
     bool Admitted(TClient& aClient);
-    // Reads the rest of the client's message onto aMessage and serves it; false when that would mean waiting, or a
-    // failure, and aMayWait is not set (aMessage then holds what has come).
-    bool ServeClient(TClient& aClient, QByteArray& aMessage, bool aMayWait);
-    // Ends the connection; the memory of a long message is given back.
-    void Finish(TClient& aClient, QByteArray& aMessage);
-    // Leaves the client and what has come of its message to the worker that was idle last, or a new one; waits while
-    // the most clients at once are being served.
-    void HandOver(TClient& aClient, QByteArray& aMessage);
-    void Work(TWorker& aWorker);
-    void StopWorkers();
+    // Reads on in the client's message and serves it once whole; false while it is still coming.
+    bool ServeClient(TClient& aClient);
+    // Ends the connection; true.
+    bool Finish(TClient& aClient);
 
-    std::unique_ptr<TLocalPipeListener> mPipeHandle;
+    TPipe& mPipeHandle;
     QString mPipePath;
     QObject* mSyncWindowHandle;
     QStringConverter::Encoding mEncoding;
     int mTimeout;
     qint64 mMaxMessageSize;
-    std::mutex mWorkersLock;
-    std::condition_variable mWorkerFree;
-    std::list<TWorker> mWorkers;
-    // The most recently idle last: its memory and processor caches are the warmest.
-    std::vector<TWorker*> mIdle;
-    bool mStopping = false;
+    std::vector<TLocalPipeConnection*> mWaitFor;
+    std::vector<char> mReady;
 };
 
 class TPipeServer : public QObject {
@@ -132,7 +126,8 @@ public:
     void SetOnLog(TStringEvent aEvent) { mLogEvent = std::move(aEvent); }
     void SetOnReceivedData(TStringNativeUIntEvent aEvent) { mReceivedMessageEvent = std::move(aEvent); }
 
-    // Reports the failure and replaces the server thread by a new one on the same path.
+    // Reports the failure and replaces the server thread by a new one on the same pipe, which serves on the clients
+    // of the old one.
     void RestartServerThread(const QString& aMessage);
 
 protected:
@@ -142,6 +137,7 @@ private:
     void StartServerThread();
 
     QString mPipePath;
+    TPipeServerThread::TPipe mPipe;
     TDllSafeThread::TPtr<TPipeServerThread> mPipeServerThread;
     QStringConverter::Encoding mEncoding;
     TStringEvent mExceptionEvent;

@@ -19,11 +19,14 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <future>
 #include <linux/securebits.h>
@@ -163,34 +166,30 @@ TEST_F(PipeTransport, OtherEncodingsAndTheCallFormArriveToo) {
     EXPECT_EQ(events.mData, (QStringList{text, text, text}));
 }
 
-TEST_F(PipeTransport, ConnectionThatWritesNothingRestartsTheServerThread) {
-    TServedPipe served;
-    {
-        std::unique_ptr<TLocalPipeConnection> connection;
-        ASSERT_EQ(ConnectLocalPipe(served.mPipe, connection), 0u);
-        connection->ShutdownWrite();
-        QByteArray answer;
-        EXPECT_EQ(connection->ReadAnswer(4, answer, Watchdog()), cErrorBrokenPipe);
-        EXPECT_TRUE(answer.isEmpty()); // no answer for a failed read
-    }
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mExceptions.isEmpty(); }, cWaitMs));
-    const QString exception = "EXCEPTION in PIPESERVER. Message: NumberOfBytesRead is too small; NumberOfBytesRead = 0";
-    EXPECT_EQ(served.mEvents.mLog, (QStringList{"Read failed. Error 0x0000006D: The pipe has been ended.", exception}));
-    EXPECT_EQ(served.mEvents.mExceptions, QStringList{exception});
-    EXPECT_TRUE(served.mEvents.mData.isEmpty());
-    ExpectServedAgain(served);
+// A message in its frame as the client sends it: its length in bytes (32 bits, little endian), then its bytes; the
+// length may announce more than the bytes that follow.
+QByteArray Frame(const QByteArray& aMessage, qint64 aAnnounced = -1) {
+    const quint32 length = static_cast<quint32>(aAnnounced < 0 ? aMessage.size() : aAnnounced);
+    QByteArray frame(4, '\0');
+    qToLittleEndian(length, frame.data());
+    return frame + aMessage;
 }
 
-// A client connection on a socket of the test's own, so that it can see what the server has read.
-class TWatchedClient {
+// A client on a socket of the test's own, which sends the bytes it is given as they are, and can see what the
+// server has read.
+class TRawClient {
 public:
-    explicit TWatchedClient(const QString& aPipe) {
+    explicit TRawClient(const QString& aPipe) {
         sockaddr_un address;
         mConnected = FillSocketAddress(LocalPipeSocketPath(aPipe), address) &&
                      ::connect(mSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     }
     bool Connected() const { return mConnected; }
-    TLocalPipeConnection& Connection() { return mConnection; }
+    bool Send(const QByteArray& aBytes) const {
+        return ::send(mSocket, aBytes.constData(), aBytes.size(), MSG_NOSIGNAL) == aBytes.size();
+    }
+    // Ends the stream; the server sees the end after the bytes sent.
+    void EndWriting() const { ::shutdown(mSocket, SHUT_WR); }
     // Waits until the server has read every byte sent.
     bool ReadByServer() const {
         return PollUntil(
@@ -200,66 +199,134 @@ public:
             },
             QDeadlineTimer(TestMs(cWaitMs)));
     }
+    // The server's answer; 0 or the error code.
+    quint32 ReadAnswer(QByteArray& aAnswer) { return mConnection.ReadAnswer(4, aAnswer, Watchdog()); }
 
 private:
-    int mSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    TLocalPipeConnection mConnection{mSocket};
+    int mSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    TLocalPipeConnection mConnection{mSocket}; // closes the socket
     bool mConnected = false;
 };
 
-TEST_F(PipeTransport, ReplacedThreadDeliversNoPartOfAMessage) {
-    TServedPipe served;
-    TWatchedClient client(served.mPipe);
-    ASSERT_TRUE(client.Connected());
-    qint64 written = 0;
-    ASSERT_EQ(client.Connection().Write(QByteArrayLiteral("p\0a\0r\0t\0"), written, Watchdog()), 0u);
-    // The server now waits for the rest.
-    ASSERT_TRUE(client.ReadByServer());
+const QByteArray cAnswer = QByteArrayLiteral("\x01\x00\x00\x00");
+const QString cRestartedForNothingRead =
+    "EXCEPTION in PIPESERVER. Message: NumberOfBytesRead is too small; NumberOfBytesRead = 0";
+const QString cCut = "Read failed. Error 0x0000006D: The pipe has been ended.";
+const QString cTimedOut = "Read failed. Error 0x000005B4: This operation returned because the timeout period expired.";
 
-    served.mServer.RestartServerThread("replaced");
-    ProcessEventsFor(300); // the old thread's part of a message would arrive now
+TEST_F(PipeTransport, ConnectionThatWritesNothingRestartsTheServerThread) {
+    TServedPipe served;
+    {
+        TRawClient client(served.mPipe);
+        ASSERT_TRUE(client.Connected());
+        client.EndWriting();
+        QByteArray answer;
+        EXPECT_EQ(client.ReadAnswer(answer), cErrorBrokenPipe);
+        EXPECT_TRUE(answer.isEmpty()); // no answer for a failed read
+    }
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mExceptions.isEmpty(); }, cWaitMs));
+    EXPECT_EQ(served.mEvents.mLog, (QStringList{cCut, cRestartedForNothingRead}));
+    EXPECT_EQ(served.mEvents.mExceptions, QStringList{cRestartedForNothingRead});
     EXPECT_TRUE(served.mEvents.mData.isEmpty());
-    EXPECT_EQ(served.mEvents.mExceptions, QStringList{"EXCEPTION in PIPESERVER. Message: replaced"});
-    EXPECT_EQ(served.mEvents.mLog, served.mEvents.mExceptions);
-    QByteArray answer;
-    EXPECT_NE(client.Connection().ReadAnswer(4, answer, Watchdog()), 0u);
     ExpectServedAgain(served);
 }
 
-// A message whose client pauses, also right at the end of a read buffer, arrives whole as one message.
+// A stream that ends before its frame does holds a cut message: logged, unanswered, never delivered, and no failure
+// of the server, since bytes came.
+TEST_F(PipeTransport, CutMessageIsNotDelivered) {
+    TServedPipe served;
+    const QByteArray message("c\0u\0t\0", 6);
+    const QByteArray cuts[] = {Frame(message).left(2), Frame(message).left(4), Frame(message).left(7),
+                               Frame(message, message.size() + 1)};
+    for (const QByteArray& cut : cuts) {
+        TRawClient client(served.mPipe);
+        ASSERT_TRUE(client.Connected());
+        ASSERT_TRUE(client.Send(cut));
+        client.EndWriting();
+        QByteArray answer;
+        EXPECT_EQ(client.ReadAnswer(answer), cErrorBrokenPipe) << cut.size();
+        EXPECT_TRUE(answer.isEmpty());
+    }
+    ASSERT_TRUE(ProcessEventsUntil([&] { return served.mEvents.mLog.size() == 4; }, cWaitMs));
+    EXPECT_EQ(served.mEvents.mLog, (QStringList{cCut, cCut, cCut, cCut}));
+    ExpectServedAgain(served);
+    EXPECT_TRUE(served.mEvents.mExceptions.isEmpty());
+}
+
+// A restart leaves the clients alone: one in the middle of its message finishes it, and sends that wait in the pipe's
+// queue while the thread is replaced go through.
+TEST_F(PipeTransport, RestartCutsNoClient) {
+    TServedPipe served;
+    TRawClient client(served.mPipe);
+    ASSERT_TRUE(client.Connected());
+    const QByteArray frame = Frame(QByteArrayLiteral("w\0h\0o\0l\0e\0"));
+    ASSERT_TRUE(client.Send(frame.left(7)));
+    ASSERT_TRUE(client.ReadByServer());
+    served.mServer.RestartServerThread("replaced");
+    ASSERT_TRUE(client.Send(frame.mid(7)));
+    QByteArray answer;
+    EXPECT_EQ(client.ReadAnswer(answer), 0u);
+    EXPECT_EQ(answer, cAnswer);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mData.isEmpty(); }, cWaitMs));
+    EXPECT_EQ(served.mEvents.mData, QStringList{"whole"});
+    EXPECT_EQ(served.mEvents.mExceptions, QStringList{"EXCEPTION in PIPESERVER. Message: replaced"});
+    EXPECT_EQ(served.mEvents.mLog, served.mEvents.mExceptions);
+
+    // Every message received replaces the thread while the next sends come.
+    served.mEvents.mData.clear();
+    served.mServer.SetOnReceivedData([&](QObject*, const QString& aMessage, quintptr) {
+        served.mEvents.mData << aMessage;
+        served.mServer.RestartServerThread("again");
+    });
+    constexpr int cSends = 50;
+    auto sends = std::async(std::launch::async, [&] {
+        int failed = 0;
+        for (int i = 0; i < cSends; ++i)
+            failed += TPipeClient::WriteData(served.mPipe, QString::number(i)) ? 0 : 1;
+        return failed;
+    });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return sends.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                   cWatchdogMs));
+    EXPECT_EQ(sends.get(), 0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return served.mEvents.mData.size() >= cSends; }, cWaitMs));
+    QStringList expected;
+    for (int i = 0; i < cSends; ++i)
+        expected << QString::number(i);
+    EXPECT_EQ(served.mEvents.mData, expected);
+}
+
+// A message whose client pauses, also inside the frame's length and at the end of a read buffer, arrives whole as
+// one message; it is answered without waiting for the end of the stream.
 TEST_F(PipeTransport, MessageThatPausesArrivesWhole) {
     const struct {
+        qsizetype Size;
         qsizetype First;
-        qsizetype Rest;
-    } cases[] = {{4, 0}, {4, 4}, {cPipeInputBufferSize, 0}, {cPipeInputBufferSize, 2}};
+    } cases[] = {{8, 2}, {8, 4}, {8, 6}, {2 * cPipeInputBufferSize + 2, 4 + cPipeInputBufferSize}, {0, 3}};
     for (const auto& test : cases) {
         TServedPipe served;
-        TWatchedClient client(served.mPipe);
+        TRawClient client(served.mPipe);
         ASSERT_TRUE(client.Connected());
-        const QByteArray message(test.First + test.Rest, 'm');
-        qint64 written = 0;
-        ASSERT_EQ(client.Connection().Write(message.left(test.First), written, Watchdog()), 0u);
+        const QByteArray frame = Frame(QByteArray(test.Size, 'm'));
+        ASSERT_TRUE(client.Send(frame.left(test.First)));
         ASSERT_TRUE(client.ReadByServer()) << test.First;
-        ASSERT_EQ(client.Connection().Write(message.mid(test.First), written, Watchdog()), 0u);
-        client.Connection().ShutdownWrite();
+        ASSERT_TRUE(client.Send(frame.mid(test.First)));
         QByteArray answer;
-        EXPECT_EQ(client.Connection().ReadAnswer(4, answer, Watchdog()), 0u) << test.First;
-        EXPECT_EQ(answer, QByteArrayLiteral("\x01\x00\x00\x00")) << test.First;
-        ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mData.isEmpty(); }, cWaitMs)) << test.First;
-        EXPECT_TRUE(served.mEvents.mData == QStringList{QString(message.size() / 2, QChar(u'\u6D6D'))}) << test.First;
+        EXPECT_EQ(client.ReadAnswer(answer), 0u) << test.First;
+        EXPECT_EQ(answer, cAnswer) << test.First;
+        if (test.Size > 0) {
+            ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mData.isEmpty(); }, cWaitMs)) << test.First;
+            EXPECT_TRUE(served.mEvents.mData == QStringList{QString(test.Size / 2, QChar(u'\u6D6D'))}) << test.First;
+        }
         EXPECT_TRUE(served.mEvents.mLog.isEmpty()) << served.mEvents.mLog.join('\n').toStdString();
     }
 }
 
-const QString cTimedOut = "Read failed. Error 0x000005B4: This operation returned because the timeout period expired.";
-
 TEST_F(PipeTransport, SilentAndHalfMessagePeersHoldUpNoOtherClient) {
     TServedPipe served;
-    std::unique_ptr<TLocalPipeConnection> silent, half;
-    ASSERT_EQ(ConnectLocalPipe(served.mPipe, silent), 0u);
-    ASSERT_EQ(ConnectLocalPipe(served.mPipe, half), 0u);
-    qint64 written = 0;
-    ASSERT_EQ(half->Write(QByteArrayLiteral("h\0a\0l\0"), written, Watchdog()), 0u);
+    TRawClient silent(served.mPipe), half(served.mPipe);
+    ASSERT_TRUE(silent.Connected());
+    ASSERT_TRUE(half.Connected());
+    ASSERT_TRUE(half.Send(Frame(QByteArrayLiteral("h\0a\0l\0"), 8)));
 
     // Served while both wait: the server answered, so the send counts.
     EXPECT_EQ(TPipeClient::WriteData(served.mPipe, "second", QStringConverter::Utf16LE), 12u);
@@ -269,14 +336,85 @@ TEST_F(PipeTransport, SilentAndHalfMessagePeersHoldUpNoOtherClient) {
 
     // Both run out of time; half a message is dropped unanswered, no message at all replaces the thread.
     QByteArray answer;
-    EXPECT_NE(half->ReadAnswer(4, answer, Watchdog()), 0u);
+    EXPECT_NE(half.ReadAnswer(answer), 0u);
     EXPECT_TRUE(answer.isEmpty());
     ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mExceptions.isEmpty(); }, cWatchdogMs));
     EXPECT_EQ(served.mEvents.mLog.count(cTimedOut), 2) << served.mEvents.mLog.join('\n').toStdString();
-    EXPECT_EQ(served.mEvents.mExceptions,
-              QStringList{"EXCEPTION in PIPESERVER. Message: NumberOfBytesRead is too small; NumberOfBytesRead = 0"});
+    EXPECT_EQ(served.mEvents.mExceptions, QStringList{cRestartedForNothingRead});
     EXPECT_EQ(served.mEvents.mData, QStringList{"second"});
     ExpectServedAgain(served);
+}
+
+// More silent connections than the server serves at once cost a real message nothing, also while they run out of
+// time and each replaces the server thread.
+TEST_F(PipeTransport, SilentConnectionsCostNoRealMessage) {
+    TServedPipe served;
+    constexpr int cSilent = 40;
+    std::vector<std::unique_ptr<TLocalPipeConnection>> silent(cSilent);
+    for (auto& connection : silent)
+        ASSERT_EQ(ConnectLocalPipe(served.mPipe, connection), 0u);
+    const QString message = LargeMessage();
+    EXPECT_EQ(TPipeClient::WriteData(served.mPipe, message, QStringConverter::Utf16LE), 600000u);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return served.mEvents.mExceptions.size() == cSilent; }, cWatchdogMs));
+    ASSERT_EQ(served.mEvents.mData.size(), 1);
+    EXPECT_TRUE(served.mEvents.mData.first() == message);
+    EXPECT_EQ(served.mEvents.mLog.count(cTimedOut), cSilent);
+    ExpectServedAgain(served);
+}
+
+// The state letter of a process ('S': waiting), or 0.
+char ProcessState(pid_t aProcess) {
+    const QByteArray stat = ReadTestFile(QStringLiteral("/proc/%1/stat").arg(aProcess));
+    const qsizetype end = stat.lastIndexOf(')');
+    return end >= 0 && end + 2 < stat.size() ? stat.at(end + 2) : 0;
+}
+
+// A test local service on a pipe of its own, recording what it receives.
+struct TRecordingService {
+    explicit TRecordingService(const QString& aProgram) : mService(aProgram, mPipe, mRecord) {}
+    QTemporaryDir mFolder;
+    QString mRecord = mFolder.filePath("record.jsonl");
+    QString mPipe = NewPipeName();
+    TLocalService mService;
+};
+
+// A sender that dies part-way, and one whose send runs out of time, leave a cut message that nobody receives.
+TEST_F(PipeTransport, MessageOfASenderThatDiesOrGivesUpIsNotDelivered) {
+    TRecordingService served(LocalServiceCopies::Get().mUnsigned);
+    ASSERT_TRUE(served.mService.Ready());
+    // Stopped, the service reads nothing: a long message stops part-way once the socket is full.
+    ASSERT_EQ(::kill(served.mService.ProcessId(), SIGSTOP), 0);
+    const QString message(1 << 20, u'k');
+    int started[2];
+    ASSERT_EQ(::pipe2(started, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(started[0]);
+        ::write(started[1], "s", 1);
+        TPipeClient::WriteData(served.mPipe, message);
+        ::_exit(0);
+    }
+    ::close(started[1]);
+    char byte;
+    EXPECT_EQ(::read(started[0], &byte, 1), 1);
+    ::close(started[0]);
+    // Its only wait is for room in the socket.
+    EXPECT_TRUE(PollUntil([&] { return ProcessState(child) == 'S'; }, Watchdog()));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+
+    auto send = std::async(std::launch::async, [&] { return TPipeClient::WriteData(served.mPipe, message); });
+    EXPECT_FALSE(WithinWatchdog(send));
+
+    ASSERT_EQ(::kill(served.mService.ProcessId(), SIGCONT), 0);
+    // The service takes its clients in turn: the cut messages are done with before this one.
+    EXPECT_TRUE(TPipeClient::WriteData(served.mPipe, "whole"));
+    const QList<QJsonObject> lines = WaitForRecorded(served.mRecord, 1);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().value("Message").toString() == "whole");
 }
 
 TEST_F(PipeTransport, SendToAPeerThatNeverAnswersGivesUp) {
@@ -314,11 +452,20 @@ TEST_F(PipeTransport, MessageOverTheSizeLimitIsRefused) {
     ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mLog.isEmpty(); }, cWaitMs));
     EXPECT_EQ(served.mEvents.mLog, QStringList{QStringLiteral("Message refused: longer than %1 bytes").arg(limit)});
 
+    // Refused on the length alone, before any of the message comes.
+    TRawClient client(served.mPipe);
+    ASSERT_TRUE(client.Connected());
+    ASSERT_TRUE(client.Send(Frame({}, limit + 1)));
+    QByteArray answer;
+    EXPECT_EQ(client.ReadAnswer(answer), cErrorBrokenPipe);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return served.mEvents.mLog.size() == 2; }, cWaitMs));
+    EXPECT_EQ(served.mEvents.mLog.last(), served.mEvents.mLog.first());
+
     const QString atTheLimit(limit / 2, u'y');
     EXPECT_EQ(pipes.PostMessage(served.mPipe, atTheLimit), "");
     ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mData.isEmpty(); }, cWaitMs));
     EXPECT_TRUE(served.mEvents.mData == QStringList{atTheLimit});
-    EXPECT_EQ(served.mEvents.mLog.size(), 1);
+    EXPECT_EQ(served.mEvents.mLog.size(), 2);
 }
 
 TEST_F(PipeTransport, IncomingMessageNeedsTheVerifyEventsYes) {
@@ -409,28 +556,25 @@ class CheckedSend : public PipeTransport, public testing::WithParamInterface<TCh
 
 TEST_P(CheckedSend, ReachesOnlyAServiceSignedByAnAcceptedSigner) {
     const TCheckedSendCase& test = GetParam();
-    QTemporaryDir folder;
-    const QString record = folder.filePath("record.jsonl");
-    const QString pipe = NewPipeName();
-    TLocalService service(LocalServiceCopies::Get().*test.Program, pipe, record);
-    ASSERT_TRUE(service.Ready());
+    TRecordingService served(LocalServiceCopies::Get().*test.Program);
+    ASSERT_TRUE(served.mService.Ready());
     TPipeClientServer pipes(NewPipeName(), QStringConverter::Utf16LE);
     TEvents events;
     Listen(pipes, events);
     pipes.ClearProcessServicePaths();
 
-    EXPECT_EQ(pipes.PostMessageCheckCertCompany(pipe, "{\"Command\":\"CheckScheduler\"}"), test.Expected);
+    EXPECT_EQ(pipes.PostMessageCheckCertCompany(served.mPipe, "{\"Command\":\"CheckScheduler\"}"), test.Expected);
     const bool delivered = QString(test.Expected).isEmpty();
     EXPECT_EQ(pipes.BytesSent(), delivered ? 56u : 0u);
     EXPECT_EQ(events.mLog, delivered ? QStringList{"Total bytes sent: 56"} : QStringList{});
     if (delivered) {
-        const QList<QJsonObject> lines = WaitForRecorded(record, 1);
+        const QList<QJsonObject> lines = WaitForRecorded(served.mRecord, 1);
         ASSERT_EQ(lines.size(), 1);
         EXPECT_EQ(lines.first().value("Message").toString(), "{\"Command\":\"CheckScheduler\"}");
         EXPECT_EQ(lines.first().value("ProcessId").toInteger(), ::getpid());
     } else {
         ProcessEventsFor(300); // a message that got through would be recorded by now
-        EXPECT_TRUE(Recorded(record).isEmpty());
+        EXPECT_TRUE(Recorded(served.mRecord).isEmpty());
     }
 }
 
@@ -486,24 +630,23 @@ TEST_F(PipeTransport, CheckedSendTakesTheProcessImageOnceAndThenUsesTheCache) {
 
 // Any program of this user may write an entry for itself: the table never speaks for the user's own processes.
 TEST_F(PipeTransport, CheckedSendRefusesAProgramOfThisUserThatClaimsTheSignedProgram) {
-    QTemporaryDir folder;
-    const QString record = folder.filePath("record.jsonl");
-    const QString pipe = NewPipeName();
-    TLocalService service(LocalServiceCopies::Get().mUnsigned, pipe, record);
-    ASSERT_TRUE(service.Ready());
-    const QString entryPath = TStandInTestInstallation::Get().ServiceTableDirectory() + '/' + service.Name() + ".json";
+    TRecordingService served(LocalServiceCopies::Get().mUnsigned);
+    ASSERT_TRUE(served.mService.Ready());
+    const QString entryPath =
+        TStandInTestInstallation::Get().ServiceTableDirectory() + '/' + served.mService.Name() + ".json";
     QJsonObject entry = QJsonDocument::fromJson(ReadTestFile(entryPath)).object();
-    ASSERT_EQ(entry.value("ProcessId").toInteger(), service.ProcessId());
+    ASSERT_EQ(entry.value("ProcessId").toInteger(), served.mService.ProcessId());
     entry.insert("PathName", '"' + LocalServiceCopies::Get().mSigned + "\" --serve");
     WriteTestFile(entryPath, QJsonDocument(entry).toJson());
-    ASSERT_EQ(ServiceOfProcess(service.ProcessId())->PathName, entry.value("PathName").toString());
+    ASSERT_EQ(ServiceOfProcess(served.mService.ProcessId())->PathName, entry.value("PathName").toString());
 
     TPipeClientServer pipes(NewPipeName(), QStringConverter::Utf16LE);
     pipes.ClearProcessServicePaths();
-    EXPECT_EQ(pipes.PostMessageCheckCertCompany(pipe, "sign-in data"), "Pipe error: FileName was not codesigned");
+    EXPECT_EQ(pipes.PostMessageCheckCertCompany(served.mPipe, "sign-in data"),
+              "Pipe error: FileName was not codesigned");
     EXPECT_EQ(pipes.BytesSent(), 0u);
     ProcessEventsFor(300); // a message that got through would be recorded by now
-    EXPECT_TRUE(Recorded(record).isEmpty());
+    EXPECT_TRUE(Recorded(served.mRecord).isEmpty());
 }
 
 // ---- Peers of another account ------------------------------------------------------------------------------
@@ -529,7 +672,6 @@ TEST_F(PipeTransport, ClientOfAnotherAccountIsRefused) {
             ::_exit(2);
         qint64 written = 0;
         connection->Write(QByteArrayLiteral("h\0i\0"), written, Watchdog());
-        connection->ShutdownWrite();
         QByteArray answer;
         connection->ReadAnswer(4, answer, Watchdog());
         ::_exit(answer.isEmpty() ? 0 : 1);
