@@ -131,9 +131,9 @@ QString DriverLibrary(const QString& aDriver) {
 // The library the manager loads for DSN=aSource: the source's "Driver", a path or an installed driver's name.
 QString DataSourceLibrary(const QString& aSource) {
     const QString driver = ManagerEntry(aSource, "Driver", "ODBC.INI");
-    if (driver.startsWith(u'/'))
-        return LoadedLibrary(driver);
-    return driver.isEmpty() ? QString() : LoadedLibrary(InstalledDriverEntry(driver));
+    if (driver.isEmpty())
+        return QString();
+    return LoadedLibrary(driver.startsWith(u'/') ? driver : InstalledDriverEntry(driver));
 }
 
 } // namespace
