@@ -6,9 +6,12 @@
 # also serves the OAuth relay and test vendors, whose demo clients it prints; the tool opens addresses through the
 # test browser, which records them in the run's folder and signs in at the test vendors by itself.
 set -euo pipefail
+# A settings file the caller named is taken from the caller's folder; every path below is absolute, since the tool
+# starts programs (the opener, the test browser) in other folders and they read the same settings.
+[ -z "${QUORVANE_CONFIG:-}" ] || export QUORVANE_CONFIG=$(realpath -m -- "$QUORVANE_CONFIG")
 cd "$(dirname "$0")"
 tools/install-deps.sh
-build=build-release
+build=$PWD/build-release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQRV_TESTS=ON -DQRV_BENCH=OFF >/dev/null
 cmake --build "$build" --target quorvane-configuration-tool kvnet_signed qrv_test_cloud qrv_test_browser qrv_test_local_service
 tool=$build/src/app/quorvane-configuration-tool

@@ -1,4 +1,5 @@
 #include "Unit_FormSupport.h"
+#include "Unit_InstallationSettings.h"
 #include "Unit_InstanceWindow.h"
 #include "Unit_MorventLoginForm.h"
 #include "Unit_QuorvaneApplication.h"
@@ -22,9 +23,11 @@ int main(int argc, char* argv[]) {
     // Before anything else: a core file would hold the password.
     TakeCommandLineSecrets();
     ::prctl(PR_SET_DUMPABLE, 0);
+    MakeInstallationSettingsPathAbsolute();
 
     // Decided before the application object exists: a second start creates nothing else.
-    auto instanceWindow = std::make_unique<TInstanceWindow>(StandInSettings().PipeDirectory, SINGLE_INSTANCE_CLASS_NAME);
+    auto instanceWindow =
+        std::make_unique<TInstanceWindow>(StandInSettings().PipeDirectory, SINGLE_INSTANCE_CLASS_NAME);
     switch (instanceWindow->Claim(WM_ACTIVATE_APPLICATION)) {
     case TInstanceWindow::eInstanceClaimSecond:
         return 0;

@@ -3,6 +3,7 @@
 #include "Unit_FileDescriptor.h"
 #include "Unit_ProgramFolder.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cctype>
@@ -144,6 +145,12 @@ QString ApiAddressFromText(const QString& aText, const QString& aDefault) {
 QString InstallationSettingsPath() {
     const QString path = qEnvironmentVariable("QUORVANE_CONFIG");
     return path.isEmpty() ? ProgramFolder() + QStringLiteral("/quorvane.ini") : path;
+}
+
+void MakeInstallationSettingsPathAbsolute() {
+    const QString path = qEnvironmentVariable("QUORVANE_CONFIG");
+    if (!path.isEmpty() && QFileInfo(path).isRelative())
+        qputenv("QUORVANE_CONFIG", QFile::encodeName(QFileInfo(path).absoluteFilePath()));
 }
 
 TSettingsFile TSettingsFile::Read(const QString& aPath) {

@@ -76,6 +76,10 @@ struct TInstallationSettings {
 // $QUORVANE_CONFIG when set, else quorvane.ini in the program folder.
 QString InstallationSettingsPath();
 
+// Makes a relative $QUORVANE_CONFIG absolute against the current folder in this process's environment, so that every
+// program started from here, in whatever folder, reads the same file. Call it first in main, before any thread runs.
+void MakeInstallationSettingsPathAbsolute();
+
 // Reads aPath; a missing file or entry gives the default.
 TInstallationSettings ReadInstallationSettings(const QString& aPath);
 TInstallationSettings ReadInstallationSettings(const TSettingsFile& aFile);

@@ -3,6 +3,9 @@
 #include "Unit_InstallationSettings.h"
 #include "Unit_InstanceWindow.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <limits>
 #include <mutex>
 
@@ -23,7 +26,11 @@ qint64 PositiveNumber(const TSettingsFile& aFile, const QString& aKey, qint64 aD
 TStandInSettings ReadStandInSettings(const QString& aPath) {
     const TSettingsFile file = TSettingsFile::Read(aPath);
     TStandInSettings settings;
+    // A relative folder is the settings file's: the tool and the local service, started in other folders, find the
+    // same sockets, and a forwarding page's path is never taken for a program's name.
     settings.PipeDirectory = file.Text(QStringLiteral("Pipes/Directory"), TInstanceWindow::DefaultDirectory());
+    if (!settings.PipeDirectory.isEmpty() && QDir::isRelativePath(settings.PipeDirectory))
+        settings.PipeDirectory = QDir::cleanPath(QFileInfo(aPath).absoluteDir().filePath(settings.PipeDirectory));
     settings.PipeTimeout = static_cast<int>(
         PositiveNumber(file, QStringLiteral("Pipes/Timeout"), cDefaultPipeTimeout, std::numeric_limits<int>::max()));
     settings.PipeMaxMessageSize = PositiveNumber(file, QStringLiteral("Pipes/MaxMessageSize"),

@@ -41,8 +41,8 @@ protected:
 
     void StartTool(const QStringList& aArguments, const QProcessEnvironment& aExtra = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(aExtra);
         environment.insert("QUORVANE_CONFIG", mSettingsPath);
+        environment.insert(aExtra);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         mTool.setProcessEnvironment(environment);
         mTool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -111,6 +111,29 @@ TEST_F(ToolLifetimeTest, NoPasswordArgumentIsReadableOnceMainHasBegun) {
     EXPECT_GT(readsAfterMainBegan, 0);
     // The first password signed in: it was kept in memory.
     EXPECT_EQ(mCloud.Requests("/signin/api/token").at(0).Header("Authorization"), BasicAuthorization(mAccount));
+}
+
+// A relative settings path is made absolute as the tool starts, so that the programs it starts in other folders read
+// the same file: here the systemctl through which the state bar reads the local service's unit.
+TEST_F(ToolLifetimeTest, ARelativeSettingsPathReachesTheProgramsItStartsAbsolute) {
+    const QString systemctl = mFolder.filePath("systemctl");
+    const QString record = mFolder.filePath("systemctl-settings");
+    WriteTestFile(systemctl, "#!/bin/sh\nprintf '%s' \"$QUORVANE_CONFIG\" > '" + QFile::encodeName(record) +
+                                 "'\nprintf 'ActiveState=active\\nLoadState=loaded\\n'\n");
+    QFile::setPermissions(systemctl, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        QSettings settings(mSettingsPath, QSettings::IniFormat);
+        settings.setValue("Services/Systemctl", systemctl);
+        settings.setValue("Services/SystemdMarker", mFolder.path());
+    }
+    mTool.setWorkingDirectory(mFolder.path());
+    QProcessEnvironment relative;
+    relative.insert("QUORVANE_CONFIG", "quorvane.ini");
+    StartTool({"username=" + mAccount.Username, "password=" + mAccount.Password}, relative);
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(record).size() > 0; })) << "systemctl was not run";
+    const QString seen = QString::fromLocal8Bit(ReadTestFile(record));
+    EXPECT_TRUE(QFileInfo(seen).isAbsolute()) << seen.toStdString();
+    EXPECT_EQ(QFileInfo(seen).canonicalFilePath(), QFileInfo(mSettingsPath).canonicalFilePath());
 }
 
 // The libraries' initialisers run tens of milliseconds before main; a library preloaded into the tool reports what

@@ -31,4 +31,19 @@ TEST(StandInSettingsTest, PipeLimitsAreReadOrKeepTheirDefaults) {
     }
 }
 
+// A relative folder of the sockets is taken from the settings file's folder, wherever the program was started.
+TEST(StandInSettingsTest, ARelativeSocketFolderIsTheSettingsFilesOwn) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("quorvane.ini"));
+    const std::pair<QByteArray, QString> cases[] = {
+        {"sockets", folder.filePath(QStringLiteral("sockets"))},
+        {"./run/../sockets/", folder.filePath(QStringLiteral("sockets"))},
+        {"/run/user/1000", QStringLiteral("/run/user/1000")},
+    };
+    for (const auto& [entry, expected] : cases) {
+        WriteTestFile(path, "[Pipes]\nDirectory=\"" + entry + "\"\n");
+        EXPECT_EQ(ReadStandInSettings(path).PipeDirectory, expected) << entry.toStdString();
+    }
+}
+
 } // namespace
