@@ -30,5 +30,7 @@ QString BrowserScriptAddress(const QString& aText, const QString& aServiceHost) 
     const QUrl url(aText);
     if (!url.isValid() || url.host() != host || url.port() != -1 || !url.userInfo().isEmpty())
         return QString();
-    return url.toString(QUrl::FullyEncoded);
+    // As it came: the page's placeholders are filled in later, and re-encoding would hide those whose names hold a
+    // blank.
+    return aText;
 }

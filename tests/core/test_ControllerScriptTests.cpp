@@ -240,11 +240,19 @@ TEST_F(ScriptTestTest, OnlyPagesOfTheBrowserScriptServiceGetTheirHashFromTheClou
                   QStringLiteral("url=") + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(c.Page))));
         EXPECT_EQ(asked.back().Header(QStringLiteral("Authorization")),
                   QStringLiteral("Bearer ") + mProbe->SignInResult().SecurityToken);
-        // The reply is opened as it was checked: re-serialised.
-        const QString page = QUrl(QString::fromUtf8(c.Page)).toString(QUrl::FullyEncoded);
+        // The reply is opened as it came.
+        const QString page = QString::fromUtf8(c.Page);
         EXPECT_TRUE(opened.startsWith(page) && opened.mid(page.size()).contains(QStringLiteral("hash=")))
             << opened.toStdString();
     }
+
+    // The page's placeholders come back with its hash and are filled in then, blanks in their names and all.
+    mCloud.AddReply({200, "https://browserscript.quorvane.com/p?firm=$(Company name)&n=#(Caller number)&hash=ab12"});
+    AnswerCallFields(QDialog::Accepted, {{"Edit_CallerNumber", "+31 20"}});
+    EXPECT_TRUE(Test(Script(eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage,
+                            "https://browserscript.quorvane.com/p?firm=$(Company name)&n=#(Caller number)"),
+                     {Field("Company name", "company", "A&B")}));
+    EXPECT_EQ(TakeOpened(), QStringLiteral("https://browserscript.quorvane.com/p?firm=A%26B&n=%2B31%2020&hash=ab12"));
 
     // A reply that leads elsewhere, for a browser or for any parser, is not opened: the page is, as it was.
     const QString page = QStringLiteral("https://browserscript.quorvane.com/pop");

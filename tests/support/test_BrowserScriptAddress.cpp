@@ -11,11 +11,12 @@ TEST(BrowserScriptAddressTest, TakesOnlyWhatABrowserOpensOnTheServiceHost) {
         QString Opened; // empty: refused
     } cases[] = {
         {"https://browserscript.quorvane.com/pop?n=1&hash=ab", "https://browserscript.quorvane.com/pop?n=1&hash=ab"},
-        {"http://EU.BrowserScript.quorvane.com/x#top", "http://eu.browserscript.quorvane.com/x#top"},
-        {"HTTPS://browserscript.quorvane.com", "https://browserscript.quorvane.com"},
-        // Re-serialised: what is opened is what was checked.
-        {"https://browserscript.quorvane.com/pop?t=a b&h=%zz",
-         "https://browserscript.quorvane.com/pop?t=a%20b&h=%25zz"},
+        {"http://EU.BrowserScript.quorvane.com/x#top", "http://EU.BrowserScript.quorvane.com/x#top"},
+        {"HTTPS://browserscript.quorvane.com", "HTTPS://browserscript.quorvane.com"},
+        // As it came: placeholders are filled in later, whatever their names hold.
+        {"https://browserscript.quorvane.com/pop?t=a b&h=%zz", "https://browserscript.quorvane.com/pop?t=a b&h=%zz"},
+        {"https://browserscript.quorvane.com/p?firm=$(Company name)&n=#(Caller number)&hash=ab12",
+         "https://browserscript.quorvane.com/p?firm=$(Company name)&n=#(Caller number)&hash=ab12"},
         {"https://browserscript.quorvane.com?h=1", "https://browserscript.quorvane.com?h=1"},
         // Browsers go to evil.example with each of these.
         {"https://evil.example\\@browserscript.quorvane.com/x", ""},
