@@ -2,7 +2,6 @@
 
 #include "Unit_DatasourceSettingsControls.h"
 #include "Unit_FormSupport.h"
-#include "Unit_Shell.h"
 #include "Unit_StandInSettings.h"
 
 #include <QLabel>
@@ -172,7 +171,7 @@ void TWizardStepDataSourceSettingsDatevFrame::SetDatasourceSettings(
 }
 
 void TWizardStepDataSourceSettingsDatevFrame::Button_OpenServicesClick() {
-    const QString console = StandInSettings().ServiceConsole;
-    qint64 processId = 0;
-    ShellOpen(console.isEmpty() ? QStringLiteral("services.msc") : console, QString(), QString(), processId);
+    // Without a console of the installation's there is nothing to open: the user is told so, as when it fails.
+    OpenOrShowFailure(this, StandInSettings().ServiceConsole,
+                      FireTranslateEvent(QStringLiteral("Unable to open the service management console")));
 }

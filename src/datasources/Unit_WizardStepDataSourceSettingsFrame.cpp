@@ -70,6 +70,7 @@ TWizardStepDataSourceSettingsFrame::TWizardStepDataSourceSettingsFrame(QWidget* 
     mLabelState->setWordWrap(true);
     mLabelState->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     mLabelState->setGeometry(12, 440, 725, 55);
+    mImageHelpPdf->SetOnTranslate(ForwardTranslate());
     mImageHelpPdf->setToolTip(QStringLiteral("Open CRM help"));
     SetStateText(QString(), false);
 }

@@ -65,7 +65,7 @@ QString AddForwardingPage(const QString& aAddress) {
     return page;
 }
 
-void OpenInBrowserPrivately(const QString& aAddress, QObject* aContext, std::function<void()> aFailed) {
+void OpenReportingFailure(const QString& aFile, QObject* aContext, std::function<void()> aFailed) {
     std::shared_ptr<TFailureReport> report;
     if (aFailed) {
         report = std::make_shared<TFailureReport>();
@@ -74,9 +74,7 @@ void OpenInBrowserPrivately(const QString& aAddress, QObject* aContext, std::fun
         report->Failed = std::move(aFailed);
         ReportReceiver();
     }
-    const QString page = AddForwardingPage(aAddress);
-    if (page.isEmpty()) {
-        qWarning("The forwarding page could not be written");
+    if (aFile.isEmpty()) {
         if (report)
             Report(report);
         return;
@@ -91,8 +89,16 @@ void OpenInBrowserPrivately(const QString& aAddress, QObject* aContext, std::fun
         };
     qint64 processId = 0;
     // Below 32: the opener could not be started.
-    if (ShellOpen(page, QString(), QString(), processId, ended) < 32 && report)
+    if (ShellOpen(aFile, QString(), QString(), processId, ended) < 32 && report)
         Report(report);
+}
+
+void OpenInBrowserPrivately(const QString& aAddress, QObject* aContext, std::function<void()> aFailed) {
+    const QString page = AddForwardingPage(aAddress);
+    if (page.isEmpty())
+        qWarning("The forwarding page could not be written");
+    // An empty page is reported as not opened.
+    OpenReportingFailure(page, aContext, std::move(aFailed));
 }
 
 void RemoveForwardingPages() {

@@ -17,6 +17,11 @@ constexpr int cForwardingPageLifetimeMs = 60000;
 // An opener that ends with an error within this time could not open the browser.
 constexpr int cOpenerGraceMs = 5000;
 
+// Opens aFile (a document, address or program) as ShellOpen does; call it on the main thread. aFailed, when set, runs
+// later on the main thread when it could not be opened (the opener or program could not be started, or it ended with
+// an error within cOpenerGraceMs), unless aContext is gone by then.
+void OpenReportingFailure(const QString& aFile, QObject* aContext = nullptr, std::function<void()> aFailed = {});
+
 // Opens aAddress in the browser through a new forwarding page; call it on the main thread. aFailed, when set, runs
 // later on the main thread when the browser could not be opened (the page could not be written, the opener could
 // not be started, or it ended with an error within cOpenerGraceMs), unless aContext is gone by then.

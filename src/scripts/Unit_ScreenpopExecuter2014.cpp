@@ -276,8 +276,10 @@ TQuorvane2014CommunicationReplicatorScriptRecord DecodeScreenpopUrl(const QStrin
     return ScriptRecordFromJson(QByteArray::fromBase64(text.mid(from, to - from).toLatin1()));
 }
 
-TScreenpopExecuter2014::TScreenpopExecuter2014(QString aMacroBaseWebUrl, int aMacroDownloadDeadlineMs)
-    : mMacroBaseWebUrl(std::move(aMacroBaseWebUrl)), mMacroDownloadDeadlineMs(aMacroDownloadDeadlineMs) {}
+TScreenpopExecuter2014::TScreenpopExecuter2014(QString aMacroBaseWebUrl, int aMacroDownloadDeadlineMs,
+                                               int aOpenerWaitMs)
+    : mMacroBaseWebUrl(std::move(aMacroBaseWebUrl)), mMacroDownloadDeadlineMs(aMacroDownloadDeadlineMs),
+      mOpenerWaitMs(aOpenerWaitMs) {}
 
 TScreenpopExecuter2014::TScreenpopExecuter2014() : TScreenpopExecuter2014(InstallationSettings().MacroBaseUrl) {}
 
@@ -531,7 +533,9 @@ QString TScreenpopExecuter2014::OpenWebPage(const TQuorvane2014CommunicationRepl
         return cCannotOpenUrl;
     const QString target = aPrivate ? AddForwardingPage(aScript.WebPage) : aScript.WebPage;
     qint64 processId = 0;
-    if (target.isEmpty() || ShellOpenAndWaitForIdle(target, QStringList(), processId) < 32)
+    // A call waits on the script: an opener that finds no browser ends at once with an error, one that hands the
+    // page over ends with 0, so a short wait tells them apart.
+    if (target.isEmpty() || ShellOpenAndWaitForOpener(target, mOpenerWaitMs, processId) < 32)
         return cCannotOpenUrl;
     Pause(50);
     ActivateProcessWindow(processId);

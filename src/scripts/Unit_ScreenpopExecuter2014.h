@@ -19,6 +19,8 @@ void SetMacroLogWindow(QObject* aWindow);
 
 // The longest a macro library's download, with its signature, may take, however steadily the peer sends.
 constexpr int cMacroDownloadDeadlineMs = 120000;
+// How long a web-page script waits for the opener's verdict: it runs while a call waits.
+constexpr int cWebPageOpenerWaitMs = 1000;
 
 // The milliseconds a pause keystroke waits: its text without the first "ms" as a whole number; 50 when it is none,
 // no time when it is negative, and at most 10 s, since the window waits with it.
@@ -37,8 +39,10 @@ using TScreenpopExecuter2014LogEvent = std::function<void(QObject* aSender, cons
 class TScreenpopExecuter2014 {
 public:
     // aMacroBaseWebUrl: where missing macro libraries are downloaded from, ending in "files/"; a download ends
-    // after aMacroDownloadDeadlineMs, a whole number of seconds, since the log names it in seconds.
-    explicit TScreenpopExecuter2014(QString aMacroBaseWebUrl, int aMacroDownloadDeadlineMs = cMacroDownloadDeadlineMs);
+    // after aMacroDownloadDeadlineMs, a whole number of seconds, since the log names it in seconds. A web page's
+    // opener that ends with an error within aOpenerWaitMs has not opened it.
+    explicit TScreenpopExecuter2014(QString aMacroBaseWebUrl, int aMacroDownloadDeadlineMs = cMacroDownloadDeadlineMs,
+                                    int aOpenerWaitMs = cWebPageOpenerWaitMs);
     TScreenpopExecuter2014();
     ~TScreenpopExecuter2014();
     TScreenpopExecuter2014(const TScreenpopExecuter2014&) = delete;
@@ -114,6 +118,7 @@ private:
     QString mMacroFolder;
     const QString mMacroBaseWebUrl;
     const int mMacroDownloadDeadlineMs;
+    const int mOpenerWaitMs;
     // The GetLogString export of the library loaded now; nullptr while none is.
     void* mDllGetLogString = nullptr;
     TFilledTargets mFilled;

@@ -10,10 +10,14 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -58,6 +62,12 @@ constexpr int cIdleTimeout = 10000;
 
 std::mutex sCountryCodeLock;
 std::function<QString()> sCountryCodeLookup;
+
+// A program or document is opened in its own folder, where it has one.
+QString FolderOf(const QString& aFile) {
+    const QString folder = QFileInfo(aFile).absolutePath();
+    return QDir(folder).exists() ? folder : QString();
+}
 
 } // namespace
 
@@ -115,13 +125,37 @@ int ShellOpenAndWaitForIdle(const QString& aFile, const QString& aParameters, qi
 
 int ShellOpenAndWaitForIdle(const QString& aFile, const QStringList& aArguments, qint64& aProcessId) {
     aProcessId = 0;
-    const QString folder = QFileInfo(aFile).absolutePath();
     qint64 processId = 0;
-    const int result = ShellOpen(aFile, aArguments, QDir(folder).exists() ? folder : QString(), processId);
+    const int result = ShellOpen(aFile, aArguments, FolderOf(aFile), processId);
     if (result > 31) {
         WaitForProcessIdle(processId, cIdleTimeout);
         aProcessId = processId;
     }
+    return result;
+}
+
+int ShellOpenAndWaitForOpener(const QString& aFile, int aTimeout, qint64& aProcessId) {
+    aProcessId = 0;
+    // Shared with the thread that reaps the opener, which may report after this call has returned.
+    struct TEnd {
+        std::mutex Lock;
+        std::condition_variable Changed;
+        std::optional<int> ExitCode;
+    };
+    const auto end = std::make_shared<TEnd>();
+    qint64 processId = 0;
+    const int result = ShellOpen(aFile, QStringList(), FolderOf(aFile), processId, [end](int aExitCode) {
+        const std::lock_guard lock(end->Lock);
+        end->ExitCode = aExitCode;
+        end->Changed.notify_all();
+    });
+    if (result < 32)
+        return result;
+    std::unique_lock lock(end->Lock);
+    end->Changed.wait_for(lock, std::chrono::milliseconds(aTimeout), [&] { return end->ExitCode.has_value(); });
+    if (end->ExitCode.value_or(0) != 0)
+        return cShellErrorNoAssociation;
+    aProcessId = processId;
     return result;
 }
 

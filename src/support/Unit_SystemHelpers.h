@@ -52,6 +52,12 @@ int ShellOpenAndWaitForIdle(const QString& aFile, const QString& aParameters, qi
 // The same with the program's arguments as they are.
 int ShellOpenAndWaitForIdle(const QString& aFile, const QStringList& aArguments, qint64& aProcessId);
 
+// Hands a document or address to the opener in the file's folder and waits until the opener ends, at most aTimeout
+// milliseconds: an opener that ends with an error in that time found nothing to open it with
+// (cShellErrorNoAssociation). One that ends with 0 or still runs then has opened it. Returns the shell result as
+// ShellOpenAndWaitForIdle does.
+int ShellOpenAndWaitForOpener(const QString& aFile, int aTimeout, qint64& aProcessId);
+
 // The value of the program argument NAME=VALUE (or, with aAllowPrefix, -NAME=VALUE and /NAME=VALUE); the first match
 // counts, arguments after the first empty one are not looked at. The value of "password" is wiped from the process's
 // arguments once read, since every local user can read them: it can be read once.

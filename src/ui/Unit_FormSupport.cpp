@@ -1,6 +1,7 @@
 #include "Unit_FormSupport.h"
 
 #include "Unit_BrandingConfig.h"
+#include "Unit_BrowserHandOver.h"
 #include "Unit_DialogService.h"
 
 #include <QApplication>
@@ -39,6 +40,13 @@ quint32 SystemTickCount() {
 
 QString TranslateText(const TStringToStringEvent& aEvent, QObject* aSender, const QString& aText) {
     return aEvent ? aEvent(aSender, aText) : aText;
+}
+
+void OpenOrShowFailure(QWidget* aOwner, const QString& aFile, const QString& aFailure) {
+    OpenReportingFailure(aFile, aOwner, [aOwner, aFile, aFailure] {
+        const QString text = aFile.isEmpty() ? aFailure : aFailure + u'\n' + aFile;
+        TDialogService::ShowMessage(aOwner, {eDialogError, QString(), text, QMessageBox::Ok});
+    });
 }
 
 QFont PixelFont(const QString& aFamily, int aPixelSize, bool aBold) {

@@ -1,7 +1,8 @@
 #include "Unit_HelpPdfImage.h"
 
+#include "Unit_FormSupport.h"
+
 #include "Unit_ProgramFolder.h"
-#include "Unit_Shell.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,6 +64,5 @@ void THelpPdfImage::mouseReleaseEvent(QMouseEvent* aEvent) {
     if (path.isEmpty())
         return;
     // The opener lets the user pick a viewer when none is set for PDFs.
-    qint64 processId = 0;
-    ShellOpen(path, QString(), QString(), processId);
+    OpenOrShowFailure(this, path, TranslateText(mTranslateEvent, this, QStringLiteral("Unable to open the file")));
 }

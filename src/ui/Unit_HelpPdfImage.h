@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Unit_QuorvaneConfiguration2014Support.h"
+
 #include <QLabel>
 #include <QString>
 
@@ -14,6 +16,8 @@ public:
     THelpPdfImage(QWidget* aParent, int aLeft, int aTop, const QString& aApplicationsFolder = ApplicationsFolder());
 
     QString HelpPdf() const { return mHelpPdf; }
+    // Translates the error shown when the PDF cannot be opened.
+    void SetOnTranslate(TStringToStringEvent aEvent) { mTranslateEvent = std::move(aEvent); }
     // The PDF's file name in the presets folder; the icon shows exactly while it names a file there.
     void SetHelpPdf(const QString& aFileName);
 
@@ -26,4 +30,5 @@ private:
 
     const QString mApplicationsFolder;
     QString mHelpPdf;
+    TStringToStringEvent mTranslateEvent;
 };

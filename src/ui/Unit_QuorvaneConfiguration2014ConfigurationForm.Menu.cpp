@@ -1,9 +1,9 @@
 #include "Unit_QuorvaneConfiguration2014ConfigurationForm.h"
 
 #include "Unit_BrandingConfig.h"
+#include "Unit_FormSupport.h"
 #include "Unit_KeyPressPanel.h"
 #include "Unit_QuorvaneConfiguration2014ConfigurationForm.Private.h"
-#include "Unit_Shell.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -441,8 +441,7 @@ void TQuorvaneConfiguration2014ConfigurationForm::ShowManual() {
     const QString manual = mSystem.ProgramFolder + u'/' + BrandApplication + QStringLiteral(".pdf");
     if (!QFileInfo::exists(manual))
         return;
-    qint64 processId = 0;
-    ShellOpen(manual, QString(), mSystem.ProgramFolder, processId);
+    OpenOrShowFailure(this, manual, Translate(QStringLiteral("Unable to open the file")));
 }
 
 void TQuorvaneConfiguration2014ConfigurationForm::VisitWebsite() {
@@ -450,6 +449,5 @@ void TQuorvaneConfiguration2014ConfigurationForm::VisitWebsite() {
     const QUrl address(BrandWebsiteAddress);
     if (address.scheme() != u"https" && address.scheme() != u"http")
         return;
-    qint64 processId = 0;
-    ShellOpen(BrandWebsiteAddress, QString(), QString(), processId);
+    OpenOrShowFailure(this, BrandWebsiteAddress, Translate(QStringLiteral("Unable to open the url")));
 }

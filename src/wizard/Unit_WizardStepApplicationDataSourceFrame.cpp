@@ -6,6 +6,7 @@ TWizardStepApplicationDataSourceFrame::TWizardStepApplicationDataSourceFrame(QWi
                                                                              const QString& aApplicationsFolder)
     : TWizardStepFrame(aOwner), mImageHelpPdf(new THelpPdfImage(this, 104, 21, aApplicationsFolder)),
       mPanelDatasources(new TCommandLinkPanel(this, QStringLiteral("Panel_Datasources"), 3, 39, 734)) {
+    mImageHelpPdf->SetOnTranslate(ForwardTranslate());
     mImageHelpPdf->setToolTip(QStringLiteral("Open CRM help"));
     mPanelDatasources->SetOnChoice([this](int aTag) {
         mDatasourceId = FireGetApplicationDatasourceIdEvent(aTag);

@@ -6,6 +6,7 @@ TWizardStepDataSourceInformationFrame::TWizardStepDataSourceInformationFrame(QWi
                                                                              const QString& aApplicationsFolder)
     : TWizardStepFrame(aOwner), mLabelSubheader(new QLabel(this)),
       mImageHelpPdf(new THelpPdfImage(this, 104, 21, aApplicationsFolder)) {
+    mImageHelpPdf->SetOnTranslate(ForwardTranslate());
     mLabelSubheader->setObjectName(QStringLiteral("Label_Subheader"));
     // The preset's text, shown as written.
     mLabelSubheader->setTextFormat(Qt::PlainText);

@@ -1,3 +1,5 @@
+#include "../EventLoopTestSupport.h"
+#include "../ScopedErrorBoxRecorder.h"
 #include "../StandInTestInstallation.h"
 #include "../TestTime.h"
 #include "SettingsPageTestSupport.h"
@@ -88,6 +90,26 @@ TEST_F(DatevFrameTest, TheButtonStartsTheServiceConsoleOfTheSettings) {
     QTest::mouseClick(OpenServices(), Qt::LeftButton);
     PollUntil([&] { return QFileInfo(record).size() > 0; }, QDeadlineTimer(TestMs(10000)));
     EXPECT_EQ(ReadTestFile(record), QByteArray("ran"));
+}
+
+// Without a console of the installation's, or with one that fails at once, the user is told in an error box.
+TEST_F(DatevFrameTest, AConsoleThatCannotBeOpenedIsToldInAnErrorBox) {
+    TStandInTestInstallation::Get();
+    TScopedErrorBoxRecorder boxes;
+    QStringList& shown = boxes.Shown();
+    QTemporaryDir folder;
+    const QString failing = folder.filePath(QStringLiteral("console.sh"));
+    WriteTestFile(failing, "#!/bin/sh\nexit 1\n");
+    QFile::setPermissions(failing, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString failure = QStringLiteral("~Unable to open the service management console");
+    const std::pair<QString, QString> cases[] = {{QString(), failure}, {failing, failure + u'\n' + failing}};
+    for (const auto& [console, text] : cases) {
+        const TScopedSettingsFile settings("[Shell]\nServiceConsole=\"" + QFile::encodeName(console) + "\"\n");
+        shown.clear();
+        QTest::mouseClick(OpenServices(), Qt::LeftButton);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return !shown.isEmpty(); }, 10000)) << console.toStdString();
+        EXPECT_EQ(shown, QStringList{text});
+    }
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "../EventLoopTestSupport.h"
+#include "../ScopedErrorBoxRecorder.h"
+#include "../ScopedSettingsFile.h"
 #include "../TestApplication.h"
 #include "Unit_HelpPdfImage.h"
 #include "Unit_WizardStepDataSourceSettingsExcelFrame.h"
@@ -171,6 +173,20 @@ TEST_F(SettingsFrameTest, TheExcelAndOdbcPagesOpenTheirOwnHelp) {
         QTest::mouseClick(icon, Qt::LeftButton);
         EXPECT_EQ(WaitForOpenedAddress(), ApplicationsFolder() + u'/' + pdf);
     }
+}
+
+// A help PDF that the opener cannot open is told in an error box that names it; the page goes on.
+TEST_F(SettingsFrameTest, AHelpPdfThatCannotBeOpenedIsToldInAnErrorBox) {
+    TScopedErrorBoxRecorder boxes;
+    QStringList& shown = boxes.Shown();
+    const TScopedOpener failing("exit 1\n");
+    TWizardStepDataSourceSettingsExcelFrame page(nullptr, "excel", "Excel");
+    page.SetOnTranslate([](QObject*, const QString& aText) { return u'~' + aText; });
+    page.Initialize();
+    page.show();
+    QTest::mouseClick(page.findChild<QLabel*>(QStringLiteral("Image_HelpPdf")), Qt::LeftButton);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !shown.isEmpty(); }, 10000));
+    EXPECT_EQ(shown, QStringList{"~Unable to open the file\n" + ApplicationsFolder() + "/Excel.pdf"});
 }
 
 TEST_F(SettingsFrameTest, NextStartsOneTestReadOfFiftyRowsAndNothingWhileWaiting) {

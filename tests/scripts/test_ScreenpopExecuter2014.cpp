@@ -1,6 +1,7 @@
 #include "Unit_ScreenpopExecuter2014.h"
 
 #include "../EventLoopTestSupport.h"
+#include "../ScopedSettingsFile.h"
 #include "../StandInTestInstallation.h"
 #include "../TestApplication.h"
 #include "../TestTime.h"
@@ -21,6 +22,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -191,19 +194,49 @@ TEST_F(ExecutePopupTest, WebPagesGoToTheOpener) {
     EXPECT_EQ(Opened(), QStringLiteral("https://crm.example/find?q=A%26B%20Ltd&n=%2B31"));
 }
 
+// A call waits on the script, so it waits for the opener's verdict a short time only: an opener that ends with an
+// error has opened nothing; one that ends with 0, or still runs after the wait, has opened the page.
+TEST_F(ExecutePopupTest, AWebPageIsOpenedUnlessTheOpenerFails) {
+    TScript script = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage);
+    script.WebPage = QStringLiteral("https://crm.example/find");
+    // Judged within the machine's time, so a slow start under load is no failure.
+    TScreenpopExecuter2014 executer(mCloud.FilesUrl(), cMacroDownloadDeadlineMs, TestMs(cWebPageOpenerWaitMs));
+    {
+        const TScopedOpener failing("exit 1\n");
+        EXPECT_EQ(executer.ExecutePopup(script), QStringLiteral("Unable to open the url"));
+    }
+    {
+        const TScopedOpener working("exit 0\n");
+        EXPECT_EQ(executer.ExecutePopup(script), QString());
+    }
+    // Still running after the wait: opened, whatever it ends with later.
+    const TScopedOpener running("sleep 2\nexit 1\n");
+    EXPECT_EQ(mExecuter.ExecutePopup(script), QString());
+}
+
 // A page that carries a secret reaches the opener as the path of a forwarding page of this user's, which lives as the
-// sign-in pages do: the opener's own argument holds nothing of the address.
+// sign-in pages do: the opener's own argument holds nothing of the address. A relative folder of the sockets is the
+// settings file's, so the page's path is absolute also then, and never taken for a program.
 TEST_F(ExecutePopupTest, APrivateWebPageGoesThroughAForwardingPage) {
     TScript script = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage);
     script.WebPage = QStringLiteral("https://pages.example/pop?n=#(Caller number)&hash=5f0c9e1d");
     mExecuter.PrepareScriptRecord(script, {}, {{QStringLiteral("Caller number"), QStringLiteral("+31")}}, {});
-    EXPECT_EQ(mExecuter.ExecutePopup(script, true), QString());
-    const QString argument = Opened();
-    EXPECT_TRUE(argument.startsWith(TStandInTestInstallation::Get().PipeDirectory() + u'/')) << argument.toStdString();
-    EXPECT_FALSE(argument.contains(QStringLiteral("hash")) || argument.contains(QStringLiteral("pages.example")));
-    EXPECT_EQ(ForwardingPageTarget(argument), QStringLiteral("https://pages.example/pop?n=%2B31&hash=5f0c9e1d"));
-    RemoveForwardingPages();
-    EXPECT_FALSE(QFile::exists(argument));
+    for (const bool relative : {false, true}) {
+        std::optional<TScopedSettingsFile> settings;
+        QString folder = TStandInTestInstallation::Get().PipeDirectory();
+        if (relative) {
+            settings.emplace("[Pipes]\nDirectory=\"sockets\"\n");
+            folder = settings->Folder() + QStringLiteral("/sockets");
+        }
+        QFile::remove(TStandInTestInstallation::Get().OpenedPath());
+        EXPECT_EQ(mExecuter.ExecutePopup(script, true), QString());
+        const QString argument = Opened();
+        EXPECT_TRUE(argument.startsWith(folder + QStringLiteral("/handover-"))) << argument.toStdString();
+        EXPECT_FALSE(argument.contains(QStringLiteral("hash")) || argument.contains(QStringLiteral("pages.example")));
+        EXPECT_EQ(ForwardingPageTarget(argument), QStringLiteral("https://pages.example/pop?n=%2B31&hash=5f0c9e1d"));
+        RemoveForwardingPages();
+        EXPECT_FALSE(QFile::exists(argument));
+    }
 }
 
 // A value that decides the address's scheme may only make a web address; the file's own scheme is kept.

@@ -1,4 +1,5 @@
 #include "../EventLoopTestSupport.h"
+#include "../ScopedSettingsFile.h"
 #include "../StandInTestInstallation.h"
 #include "../TestApplication.h"
 #include "Unit_BrandingConfig.h"
@@ -1251,8 +1252,8 @@ TEST_F(ConfigurationFormTest, ManualAndWebsiteOpenThroughTheShell) {
     EXPECT_EQ(LinkCaption(QStringLiteral("ActionVisitWebsite")), QStringLiteral("Visit website"));
 
     QFile::remove(opened);
-    Click(openManual);   // no manual beside the program: nothing
-    Click(visitWebsite); // not a web address: nothing
+    Click(openManual);     // no manual beside the program: nothing
+    Click(visitWebsite);   // not a web address: nothing
     ProcessEventsFor(300); // an opener started anyway would have written by now
     EXPECT_FALSE(QFile::exists(opened));
     QFile pdf(manual);
@@ -1264,6 +1265,23 @@ TEST_F(ConfigurationFormTest, ManualAndWebsiteOpenThroughTheShell) {
     BrandWebsiteAddress = QStringLiteral("https://example.com/");
     Click(visitWebsite);
     EXPECT_EQ(WaitForOpened(opened), QStringLiteral("https://example.com/"));
+    EXPECT_TRUE(mQuestions.isEmpty());
+
+    // An opener that fails is told in an error box that names what it was to open; the window goes on meanwhile.
+    {
+        const TScopedOpener failing("exit 1\n");
+        Click(openManual);
+        Click(visitWebsite);
+        EXPECT_TRUE(ProcessEventsUntil([this] { return mQuestions.size() == 2; }, 10000));
+        QStringList shown;
+        for (const TDialogMessage& message : mQuestions) {
+            EXPECT_EQ(message.Kind, eDialogError);
+            shown << message.Text;
+        }
+        shown.sort();
+        EXPECT_EQ(shown, (QStringList{"Unable to open the file\n" + manual,
+                                      QStringLiteral("Unable to open the url\nhttps://example.com/")}));
+    }
     BrandManualExtension = extension;
     BrandWebsiteAddress = website;
 }
