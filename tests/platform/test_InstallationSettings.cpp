@@ -3,6 +3,7 @@
 #include "Unit_ProgramFolder.h"
 #include "Unit_StandInSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -92,7 +93,9 @@ TEST_F(InstallationSettingsTest, TextEntriesWithCommasAreReadWhole) {
         {"CodeSigning", "TrustedCaBundle", [&] { return ReadInstallationSettings(path).CodeSigningTrustedCaBundle; }},
         {"Protection", "MachineKeyDirectory", [&] { return ReadInstallationSettings(path).MachineKeyDirectory; }},
         {"Branding", "HashPhrase", [&] { return ReadInstallationSettings(path).BrandingHashPhrase; }},
-        {"Pipes", "Directory", [&] { return ReadStandInSettings(path).PipeDirectory; }},
+        // Relative, so it counts from the settings file's folder.
+        {"Pipes", "Directory",
+         [&] { return QDir(mFolder.path()).relativeFilePath(ReadStandInSettings(path).PipeDirectory); }},
         {"Registry", "LocalMachineDirectory", [&] { return ReadStandInSettings(path).RegistryLocalMachineDirectory; }},
         {"Services", "TableDirectory", [&] { return ReadStandInSettings(path).ServiceTableDirectory; }},
         {"Shell", "Opener", [&] { return ReadStandInSettings(path).Opener; }},

@@ -61,11 +61,13 @@ protected:
     }
 
     // A GET of aBytes that the peer sends at 10 bytes a second, with a deadline of 1.5 s or, when aMinBytesPerSecond
-    // is above 0, that minimum rate instead; aDeadlineMs above 0 sets the deadline, also with a minimum rate.
-    TCurlHttpsClient::TResult GetTrickled(int aBytes, int aMinBytesPerSecond, int aDeadlineMs = 0) {
+    // is above 0, that minimum rate instead (over aReadTimeoutMs); aDeadlineMs above 0 sets the deadline, also with a
+    // minimum rate.
+    TCurlHttpsClient::TResult GetTrickled(int aBytes, int aMinBytesPerSecond, int aDeadlineMs = 0,
+                                          int aReadTimeoutMs = 1000) {
         TCurlHttpsClient::TOptions options;
         options.ConnectTimeoutMs = 500;
-        options.ReadTimeoutMs = 1000;
+        options.ReadTimeoutMs = aReadTimeoutMs;
         options.MinBytesPerSecond = aMinBytesPerSecond;
         options.DeadlineMs = aDeadlineMs;
         TTestCloudReply trickle = Reply(200, QByteArray(aBytes, 'x'));
@@ -212,7 +214,8 @@ TEST_F(CurlHttpsClientTest, AMinimumRateLetsASlowTransferFinishAndEndsAStalledOn
 // A deadline set with the minimum rate ends a transfer that keeps up the rate but would take longer.
 TEST_F(CurlHttpsClientTest, ASetDeadlineHoldsAlsoWithAMinimumRate) {
     const TClock::time_point start = TClock::now();
-    EXPECT_EQ(GetTrickled(100, 2, 1200).Error, QStringLiteral("The request did not end within 1200 ms"));
+    // The rate is judged over the machine's time: a slow handshake under load is no low rate.
+    EXPECT_EQ(GetTrickled(100, 2, 1200, TestMs(1000)).Error, QStringLiteral("The request did not end within 1200 ms"));
     EXPECT_GE(MillisecondsSince(start), 1200);
     EXPECT_LT(MillisecondsSince(start), TestMs(8000));
 }
