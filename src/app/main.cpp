@@ -44,9 +44,11 @@ int main(int argc, char* argv[]) {
     const std::jthread fontList = ReadFontListInBackground();
     // The main window is never shown, so the tool ends only when one of its windows asks for it.
     QApplication::setQuitOnLastWindowClosed(false);
-    // Being told to end is closing the application: the same orderly way out as closing its window.
+    // Being told to end is no user's close: every loop ends, also a modal one, without asking the windows, whose
+    // close questions would keep the tool running. An open wizard's run is dropped as Cancel drops it; the way out
+    // after the loop is the one of a closed window, the last log records sent.
     TTerminationSignals terminationSignals;
-    terminationSignals.SetOnSignal([](int) { QCoreApplication::quit(); });
+    terminationSignals.SetOnSignal([](int) { QCoreApplication::exit(0); });
     // The phone-number defaults come from the machine's telephony location, read once.
     ReadTelephonyLocation(ReadCurrentTelephonyLocation());
     auto mainForm = std::make_unique<TQuorvaneConfiguration2014MainForm>();

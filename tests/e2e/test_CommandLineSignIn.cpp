@@ -1,6 +1,8 @@
 #include "../SignInTestSupport.h"
+#include "../TestXDisplay.h"
 #include "../platform/InstanceSocketHelpers.h"
 #include "TestCloud.h"
+#include "Unit_KeyboardInput.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -12,6 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
+
+// Last: Xlib's macros clash with Qt's names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -44,6 +53,7 @@ protected:
         environment.insert("QUORVANE_CONFIG", mSettingsPath);
         environment.insert(aExtra);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert(aExtra);
         mTool.setProcessEnvironment(environment);
         mTool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         mTool.start(QRV_TOOL_PATH, aArguments);
@@ -52,6 +62,20 @@ protected:
 
     QString InstanceSocketPath() const { return mFolder.path() + "/Configuration2014_$$#QRV#$$"; }
     bool SignedIn() const { return !mCloud.Requests("/config/integration").empty(); }
+
+    void Terminate() { ::kill(static_cast<pid_t>(mTool.processId()), SIGTERM); }
+
+    // The tool ends normally within aTimeoutMs, and the list request's log record, which waited in the queue for
+    // the next upload, was sent first.
+    void ExpectEndedWithTheLastRecords(int aTimeoutMs) {
+        ASSERT_TRUE(mTool.waitForFinished(aTimeoutMs)) << "the tool keeps running";
+        EXPECT_EQ(mTool.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(mTool.exitCode(), 0);
+        bool lastRecordsArrived = false;
+        for (const QByteArray& batch : mCloud.BulkLogBatches())
+            lastRecordsArrived = lastRecordsArrived || batch.contains("GetUrl=");
+        EXPECT_TRUE(lastRecordsArrived);
+    }
 
     TTestCloud mCloud{TTestInstallation::Get().Server()};
     TTestCloudAccount mAccount = TestAccount();
@@ -164,17 +188,138 @@ TEST_F(ToolLifetimeTest, TerminationEndsLikeClosingTheWindow) {
     ASSERT_TRUE(WaitFor([this] { return SignedIn() && QFileInfo::exists(InstanceSocketPath()); }));
     // The list request's log record waits in the queue for the next upload; ending must send it.
     mCloud.SetBulkLogDelay(1500);
-    ::kill(static_cast<pid_t>(mTool.processId()), SIGTERM);
+    Terminate();
     // While the last upload is awaited a new start must not find this instance any more.
     ASSERT_TRUE(WaitFor([this] { return !QFileInfo::exists(InstanceSocketPath()); }));
     EXPECT_EQ(mTool.state(), QProcess::Running);
-    ASSERT_TRUE(mTool.waitForFinished(TestMs(20000)));
-    EXPECT_EQ(mTool.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(mTool.exitCode(), 0);
-    bool lastRecordsArrived = false;
-    for (const QByteArray& batch : mCloud.BulkLogBatches())
-        lastRecordsArrived = lastRecordsArrived || batch.contains("GetUrl=");
-    EXPECT_TRUE(lastRecordsArrived);
+    ExpectEndedWithTheLastRecords(TestMs(20000));
+}
+
+constexpr quint32 cKeyTab = 0x09;
+constexpr quint32 cKeyReturn = 0x0D;
+constexpr quint32 cKeyEscape = 0x1B;
+// The wizard's button bar: its height, and the room Cancel takes at its right end with the margin.
+constexpr int cButtonBarHeight = 43;
+constexpr int cCancelSpan = 100;
+// How long the tool waits for its last log upload as it ends.
+constexpr int cLastUploadWaitMs = 5000;
+
+// The tool on an X server of the test's own with a window manager, used through its windows as a person would: keys
+// go to the active window, clicks to a point of the screen.
+class ToolOnDesktopTest : public ToolLifetimeTest {
+protected:
+    // The windows of the tool whose caption holds aCaption.
+    std::vector<TX11Window> ToolWindows(const QString& aCaption) const {
+        std::vector<TX11Window> windows;
+        const auto listed = mX.ListProperty(mX.Root(), mX.InternAtom("_NET_CLIENT_LIST"), XA_WINDOW, 1024);
+        for (const unsigned long window : listed.value_or(std::vector<unsigned long>{}))
+            if (ProcessOf(window) == mTool.processId() &&
+                mX.TextProperty(window, mX.InternAtom("_NET_WM_NAME")).contains(aCaption))
+                windows.push_back(window);
+        return windows;
+    }
+    // Whether the active window is the only one of the tool with aCaption in its caption.
+    bool Active(const QString& aCaption) const {
+        const auto active = mX.ListProperty(mX.Root(), mX.InternAtom("_NET_ACTIVE_WINDOW"), XA_WINDOW, 1);
+        const std::vector<TX11Window> windows = ToolWindows(aCaption);
+        return active && active->size() == 1 && windows.size() == 1 && windows[0] == active->front();
+    }
+    void Key(quint32 aVirtualKey) {
+        mKeyboard.VirtualKey(aVirtualKey, true);
+        mKeyboard.VirtualKey(aVirtualKey, false);
+        mKeyboard.Flush();
+    }
+    // A left click at aX, aY inside aWindow.
+    void Click(TX11Window aWindow, int aX, int aY) {
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        XTranslateCoordinates(mX.Display(), aWindow, mX.Root(), aX, aY, &x, &y, &child);
+        XTestFakeMotionEvent(mX.Display(), -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(mX.Display(), Button1, True, CurrentTime);
+        XTestFakeButtonEvent(mX.Display(), Button1, False, CurrentTime);
+        mX.Sync();
+    }
+    // Whether the wizard's button bar shows more than Cancel at its right end: Back and Next show from the second page
+    // on. Read from the screen along the bar's middle.
+    bool ButtonsBesideCancel(TX11Window aWindow) const {
+        const QSize size = SizeOf(mX.Display(), aWindow);
+        const int width = size.width() - cCancelSpan;
+        XImage* row = width > 1 ? XGetImage(mX.Display(), aWindow, 0, size.height() - cButtonBarHeight / 2, width, 1,
+                                            AllPlanes, ZPixmap)
+                                : nullptr;
+        if (row == nullptr)
+            return false;
+        bool shown = false;
+        for (int x = 1; x < width && !shown; ++x)
+            shown = XGetPixel(row, x, 0) != XGetPixel(row, 0, 0);
+        XDestroyImage(row);
+        return shown;
+    }
+    static QSize SizeOf(Display* aDisplay, TX11Window aWindow) {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(aDisplay, aWindow, &attributes);
+        return {attributes.width, attributes.height};
+    }
+
+    // Opens the recognition wizard from the configuration window and takes it to its second page; then Escape
+    // asks the close question, which is open on return.
+    void OpenWizardOnSecondPageAndAsk() {
+        ASSERT_TRUE(mDisplay.Started() && mX.IsOpen() && mKeyboard.IsOpen());
+        QProcessEnvironment extra;
+        extra.insert("QT_QPA_PLATFORM", "xcb");
+        extra.insert("LANGUAGE", "en");
+        StartTool({"username=" + mAccount.Username, "password=" + mAccount.Password}, extra);
+        ASSERT_TRUE(WaitFor([&] { return SignedIn() && Active(cToolCaption); }));
+
+        // The menu's first entry has the focus; without recognitions the next one is Add application.
+        Key(cKeyTab);
+        Key(cKeyReturn);
+        ASSERT_TRUE(WaitFor([&] { return Active(cWizardCaption); }));
+        // Custom configuration spans the first page above the button bar, 45 pixels from it and 58 high; it leads to
+        // the second page. The window manager may hold the click back for a moment: keys wait until the page shows.
+        const TX11Window wizard = ToolWindows(cWizardCaption).front();
+        const QSize size = SizeOf(mX.Display(), wizard);
+        // Until the wizard has painted itself the screen shows the window below it.
+        ASSERT_TRUE(WaitFor([&] { return !ButtonsBesideCancel(wizard); }));
+        Click(wizard, size.width() / 2, size.height() - cButtonBarHeight - 45 - 58 / 2);
+        ASSERT_TRUE(WaitFor([&] { return ButtonsBesideCancel(wizard); })) << "the wizard stays on its first page";
+        // The close question comes only past the first page.
+        Key(cKeyEscape);
+        ASSERT_TRUE(WaitFor([&] { return ToolWindows(cWizardCaption).size() == 2; }))
+            << "the wizard is on its first page";
+    }
+
+    static inline const QString cToolCaption = QStringLiteral("Configuration Tool");
+    // Also the close question's caption.
+    static inline const QString cWizardCaption = QStringLiteral("Application pop-up installation");
+
+    TTestXDisplay mDisplay{true};
+    TX11Connection mX;
+    TKeyboardInput mKeyboard;
+
+private:
+    qint64 ProcessOf(TX11Window aWindow) const {
+        const auto process = mX.ListProperty(aWindow, mX.InternAtom("_NET_WM_PID"), XA_CARDINAL, 1);
+        return process && process->size() == 1 ? static_cast<qint64>(process->front()) : 0;
+    }
+};
+
+// A signal is no user's close: the recognition wizard on a later page, whose close asks whether to leave the
+// unfinished run, neither keeps the tool running nor asks, also while that question is already open.
+TEST_F(ToolOnDesktopTest, TerminationEndsTheToolFromTheWizardsLaterPageWithoutAsking) {
+    ASSERT_NO_FATAL_FAILURE(OpenWizardOnSecondPageAndAsk());
+    // Answered No: the run stays on its page.
+    Key(cKeyEscape);
+    ASSERT_TRUE(WaitFor([&] { return Active(cWizardCaption); }));
+    Terminate();
+    ExpectEndedWithTheLastRecords(TestMs(cLastUploadWaitMs));
+}
+
+TEST_F(ToolOnDesktopTest, TerminationEndsTheToolWhileTheCloseQuestionIsOpen) {
+    ASSERT_NO_FATAL_FAILURE(OpenWizardOnSecondPageAndAsk());
+    Terminate();
+    ExpectEndedWithTheLastRecords(TestMs(cLastUploadWaitMs));
 }
 
 } // namespace
