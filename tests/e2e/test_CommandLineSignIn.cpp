@@ -51,7 +51,6 @@ protected:
     void StartTool(const QStringList& aArguments, const QProcessEnvironment& aExtra = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QUORVANE_CONFIG", mSettingsPath);
-        environment.insert(aExtra);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert(aExtra);
         mTool.setProcessEnvironment(environment);
