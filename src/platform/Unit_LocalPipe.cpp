@@ -233,8 +233,12 @@ TLocalPipeConnection::TReadResult TLocalPipeConnection::Read(QByteArray& aMessag
     }
 }
 
-void TLocalPipeConnection::WriteAnswer(const QByteArray& aAnswer) {
-    ::send(mSocket, aAnswer.constData(), aAnswer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+quint32 TLocalPipeConnection::WriteAnswer(const QByteArray& aAnswer) {
+    // A few bytes to a peer that has sent all it will always fit, unless the peer is gone.
+    const ssize_t sent = ::send(mSocket, aAnswer.constData(), aAnswer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0)
+        return LastError();
+    return sent == aAnswer.size() ? cErrorSuccess : cErrorNoData;
 }
 
 quint32 ConnectLocalPipe(const QString& aPipePath, std::unique_ptr<TLocalPipeConnection>& aConnection) {

@@ -56,8 +56,8 @@ public:
     TReadResult Read(QByteArray& aMessage, qint64 aMaxSize);
     // Server: the bytes read so far, the frame's own included.
     qint64 Received() const { return mReceived; }
-    // Server: sends the answer without waiting; a client that does not take it is no failure.
-    void WriteAnswer(const QByteArray& aAnswer);
+    // Server: sends the answer without waiting; 0 or the error code (a client that has closed gets none).
+    quint32 WriteAnswer(const QByteArray& aAnswer);
 
 private:
     friend class TLocalPipeListener;
@@ -87,7 +87,8 @@ public:
     // error code.
     quint32 Wait(bool aAccepting, const std::vector<TLocalPipeConnection*>& aConnections,
                  const QDeadlineTimer& aDeadline, std::vector<char>& aReady, bool& aClientWaiting);
-    // Takes the next waiting client without waiting; aConnection stays empty when none waits. 0 or the error code.
+    // Takes the next waiting client without waiting; aConnection stays empty when none waits. 0 or the error code;
+    // when no descriptor is free (cErrorTooManyOpenFiles) the client stays in the queue.
     quint32 Accept(std::unique_ptr<TLocalPipeConnection>& aConnection);
     // Makes the Wait in progress return, or else the next one; callable from another thread. Leaves the socket and
     // its queue alone.

@@ -10,6 +10,7 @@
 constexpr quint32 cErrorSuccess = 0;
 constexpr quint32 cErrorFileNotFound = 2;
 constexpr quint32 cErrorPathNotFound = 3;
+constexpr quint32 cErrorTooManyOpenFiles = 4;
 constexpr quint32 cErrorAccessDenied = 5;
 constexpr quint32 cErrorNotEnoughMemory = 8;
 constexpr quint32 cErrorGenFailure = 31;

@@ -16,6 +16,8 @@ namespace {
 const QByteArray cAnswer = QByteArrayLiteral("\x01\x00\x00\x00");
 constexpr int cReadFailedPause = 1000;
 constexpr int cBusyPause = 1000;
+// Without a free descriptor the waiting client cannot be taken; trying again at once would fail at once.
+constexpr int cOutOfDescriptorsPause = 1000;
 // The system's default wait of a pipe call for a busy pipe.
 constexpr int cDefaultWait = 50;
 // Clients beyond this wait in the pipe's queue until one is done: as many as a pipe has instances.
@@ -118,9 +120,12 @@ void TPipeServerThread::Execute() {
                 mWaitFor.push_back(client.Failed ? nullptr : client.Connection.get());
                 next = std::min(next, client.Deadline);
             }
+            const bool paused = !mPipeHandle.AcceptPause.hasExpired();
+            if (paused)
+                next = std::min(next, mPipeHandle.AcceptPause);
             bool clientWaiting = false;
-            const quint32 error =
-                mPipeHandle.Listener->Wait(clients.size() < cMaxClientsAtOnce, mWaitFor, next, mReady, clientWaiting);
+            const quint32 error = mPipeHandle.Listener->Wait(!paused && clients.size() < cMaxClientsAtOnce, mWaitFor,
+                                                             next, mReady, clientWaiting);
             if (Terminated())
                 break;
             if (error != cErrorSuccess)
@@ -141,8 +146,18 @@ void TPipeServerThread::Execute() {
 
 void TPipeServerThread::AcceptClient() {
     TClient client;
-    if (const quint32 error = mPipeHandle.Listener->Accept(client.Connection))
+    const quint32 error = mPipeHandle.Listener->Accept(client.Connection);
+    if (error == cErrorTooManyOpenFiles) {
+        if (!mPipeHandle.OutOfDescriptors)
+            Post(cPipeServerLogMessage,
+                 QStringLiteral("Incoming connections wait for a free descriptor. ") + ErrorText(error));
+        mPipeHandle.OutOfDescriptors = true;
+        mPipeHandle.AcceptPause = QDeadlineTimer(cOutOfDescriptorsPause);
+        return;
+    }
+    if (error != cErrorSuccess)
         throw EOSError(error);
+    mPipeHandle.OutOfDescriptors = false;
     if (client.Connection == nullptr || !Admitted(client))
         return;
     client.Deadline = QDeadlineTimer(mTimeout);
@@ -187,15 +202,22 @@ bool TPipeServerThread::ServeClient(TClient& aClient) {
         aClient.Deadline = QDeadlineTimer(cReadFailedPause);
         return false;
     }
+    // The message counts only once its client has the answer: a client that gave up has reported it unsent, and may
+    // send it again.
+    if (const quint32 answerError = aClient.Connection->WriteAnswer(cAnswer)) {
+        Post(cPipeServerLogMessage,
+             QStringLiteral("Message dropped: its client closed before the answer. ") + ErrorText(answerError));
+        return Finish(aClient);
+    }
     const QString text = DecodePipeMessage(aClient.Message, mEncoding);
     if (!text.isEmpty())
         Post(cPipeServerDataMessage, text, static_cast<quintptr>(aClient.Peer.ProcessId));
-    aClient.Connection->WriteAnswer(cAnswer);
     return Finish(aClient);
 }
 
 bool TPipeServerThread::Finish(TClient& aClient) {
     aClient.Connection.reset();
+    mPipeHandle.AcceptPause = QDeadlineTimer();
     if (aClient.Message.capacity() <= 2 * cPipeInputBufferSize)
         mPipeHandle.Spare = std::move(aClient.Message);
     aClient.Message = QByteArray();

@@ -78,6 +78,10 @@ public:
         std::vector<TClient> Clients;
         // The memory of a message served, for the next one.
         QByteArray Spare;
+        // The last acceptance found no descriptor free; the next one that does ends the shortage.
+        bool OutOfDescriptors = false;
+        // No client is taken before it passes; a client finished first frees a descriptor and ends it.
+        QDeadlineTimer AcceptPause;
     };
 
     // Serves aPipeHandle, which must outlive it; posts what it receives to aSyncWindowHandle, which must too.
@@ -94,13 +98,14 @@ protected:
 
 private:
     void Post(int aMessage, const QString& aText, quintptr aParameter = 0) const;
-    // Takes the next client waiting in the pipe's queue; the wait tells of any after it.
+    // Takes the next client waiting in the pipe's queue; the wait tells of any after it. Without a free descriptor
+    // the client stays there and acceptance pauses.
     void AcceptClient();
     // Whether the client's account may talk to this pipe; a refusal is logged.
     bool Admitted(TClient& aClient);
     // Reads on in the client's message and serves it once whole; false while it is still coming.
     bool ServeClient(TClient& aClient);
-    // Ends the connection; true.
+    // Ends the connection, which ends a pause of acceptance; true.
     bool Finish(TClient& aClient);
 
     TPipe& mPipeHandle;

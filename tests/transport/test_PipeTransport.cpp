@@ -15,14 +15,18 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -31,8 +35,10 @@
 #include <future>
 #include <linux/securebits.h>
 #include <linux/sockios.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -345,14 +351,24 @@ TEST_F(PipeTransport, SilentAndHalfMessagePeersHoldUpNoOtherClient) {
     ExpectServedAgain(served);
 }
 
+using TConnections = std::vector<std::unique_ptr<TLocalPipeConnection>>;
+
+// Connections that never send; none when one of them could not be made.
+TConnections SilentConnections(const QString& aPipe, int aCount) {
+    TConnections connections(aCount);
+    for (auto& connection : connections)
+        if (ConnectLocalPipe(aPipe, connection) != cErrorSuccess)
+            return {};
+    return connections;
+}
+
 // More silent connections than the server serves at once cost a real message nothing, also while they run out of
 // time and each replaces the server thread.
 TEST_F(PipeTransport, SilentConnectionsCostNoRealMessage) {
     TServedPipe served;
     constexpr int cSilent = 40;
-    std::vector<std::unique_ptr<TLocalPipeConnection>> silent(cSilent);
-    for (auto& connection : silent)
-        ASSERT_EQ(ConnectLocalPipe(served.mPipe, connection), 0u);
+    const TConnections silent = SilentConnections(served.mPipe, cSilent);
+    ASSERT_EQ(silent.size(), std::size_t(cSilent));
     const QString message = LargeMessage();
     EXPECT_EQ(TPipeClient::WriteData(served.mPipe, message, QStringConverter::Utf16LE), 600000u);
     ASSERT_TRUE(ProcessEventsUntil([&] { return served.mEvents.mExceptions.size() == cSilent; }, cWatchdogMs));
@@ -360,6 +376,176 @@ TEST_F(PipeTransport, SilentConnectionsCostNoRealMessage) {
     EXPECT_TRUE(served.mEvents.mData.first() == message);
     EXPECT_EQ(served.mEvents.mLog.count(cTimedOut), cSilent);
     ExpectServedAgain(served);
+}
+
+// A message counts only once its client has the answer: with every place taken by silent connections, a client that
+// sent its whole message and closed before it was taken has it dropped, so that sending it again delivers it once.
+TEST_F(PipeTransport, MessageOfAClientThatClosedBeforeTheAnswerIsNotDelivered) {
+    TServedPipe served;
+    constexpr int cHouseFull = 255;
+    const TConnections silent = SilentConnections(served.mPipe, cHouseFull);
+    ASSERT_EQ(silent.size(), std::size_t(cHouseFull));
+    {
+        TRawClient gone(served.mPipe); // waits for room in the queue
+        ASSERT_TRUE(gone.Connected());
+        ASSERT_TRUE(gone.Send(Frame(QByteArrayLiteral("o\0n\0c\0e\0"))));
+    }
+    // The silent connections run out of time; the closed client, next in the queue, is taken before any later one.
+    const auto endedByServer = [](const std::unique_ptr<TLocalPipeConnection>& aConnection) {
+        QByteArray answer;
+        return aConnection->ReadAnswer(4, answer, QDeadlineTimer(0)) == cErrorBrokenPipe;
+    };
+    ASSERT_TRUE(ProcessEventsUntil([&] { return std::ranges::all_of(silent, endedByServer); }, cWatchdogMs));
+    EXPECT_TRUE(TPipeClient::WriteData(served.mPipe, "once"));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mData.isEmpty(); }, cWaitMs));
+    ProcessEventsFor(100); // a second delivery would come now
+    EXPECT_EQ(served.mEvents.mData, QStringList{"once"});
+    EXPECT_EQ(served.mEvents.mLog.count(
+                  "Message dropped: its client closed before the answer. Error 0x000000E8: The pipe is being closed."),
+              1);
+}
+
+// ---- A server short of descriptors -------------------------------------------------------------------------
+
+constexpr int cShortages = 2;
+constexpr int cClientsPerShortage = 4;
+// Fewer than the clients that wait.
+constexpr int cFreedDescriptors = 2;
+
+// Delivers the events posted to this thread until aDone or aDeadline. A forked child may not run the message loop:
+// it shares the loop's wake-up with its parent.
+template <class TDone> bool DeliverPostedUntil(TDone aDone, const QDeadlineTimer& aDeadline) {
+    return PollUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents();
+            return aDone();
+        },
+        aDeadline);
+}
+
+// Each list of what a server reported, with the letter that marks its lines in a child's report.
+std::array<std::pair<char, QStringList*>, 3> ReportKinds(TEvents& aEvents) {
+    return {{{'L', &aEvents.mLog}, {'E', &aEvents.mExceptions}, {'D', &aEvents.mData}}};
+}
+
+int HighestDescriptor() {
+    int highest = 0;
+    for (const QString& name : QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        highest = std::max(highest, name.toInt());
+    return highest;
+}
+
+// In a child process: serves aPipe with no descriptor free under a lowered limit, once per shortage: takes every
+// free descriptor, says so on aControl, lets the shortage last past one pause of acceptance, frees fewer descriptors
+// than clients wait, and waits for their messages. Then writes what the server reported to aControl, a line each,
+// its kind first. The exit code.
+int ServeShortOfDescriptors(const QString& aPipe, int aControl) {
+    TPipeServer server(aPipe, false);
+    TEvents events;
+    Listen(server, events);
+    // The sanitizers' type check needs descriptors of its own when it first meets a type: a message served first lets
+    // it meet every type that a shortage uses.
+    if (!TPipeClient::WriteData(aPipe, "first") ||
+        !DeliverPostedUntil([&] { return !events.mData.isEmpty(); }, QDeadlineTimer(TestMs(cWaitMs))))
+        return 2;
+    events.mData.clear();
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 2;
+    limit.rlim_cur = HighestDescriptor() + 1 + cFreedDescriptors;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 2;
+    std::vector<int> taken;
+    for (int shortage = 1; shortage <= cShortages; ++shortage) {
+        for (int descriptor; (descriptor = ::fcntl(aControl, F_DUPFD_CLOEXEC, 0)) >= 0;)
+            taken.push_back(descriptor);
+        if (::write(aControl, "r", 1) != 1 ||
+            !DeliverPostedUntil([&] { return events.mLog.size() >= shortage; }, QDeadlineTimer(TestMs(cWaitMs))))
+            break;
+        // A retry comes after one pause; unscaled, since the clients' time-out is not scaled either.
+        DeliverPostedUntil([] { return false; }, QDeadlineTimer(1500));
+        for (int i = 0; i < cFreedDescriptors; ++i) {
+            ::close(taken.back());
+            taken.pop_back();
+        }
+        if (!DeliverPostedUntil([&] { return events.mData.size() == shortage * cClientsPerShortage; }, Watchdog()))
+            break;
+    }
+    QByteArray report;
+    for (const auto& [kind, lines] : ReportKinds(events))
+        for (const QString& line : *lines)
+            report += kind + line.toUtf8() + '\n';
+    return ::write(aControl, report.constData(), report.size()) == report.size() ? 0 : 3;
+}
+
+// Reads from aSocket until aCount bytes came (-1: until the other end closes) or aDeadline passes.
+QByteArray ReadFrom(int aSocket, qsizetype aCount, const QDeadlineTimer& aDeadline) {
+    QByteArray bytes;
+    char buffer[4096];
+    while (aCount < 0 || bytes.size() < aCount) {
+        pollfd entry{aSocket, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(aDeadline.remainingTime()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        const qsizetype room = aCount < 0 ? qsizetype(sizeof buffer) : aCount - bytes.size();
+        const ssize_t count = ready > 0 ? ::read(aSocket, buffer, std::min<qsizetype>(room, sizeof buffer)) : 0;
+        if (count <= 0)
+            break;
+        bytes.append(buffer, count);
+    }
+    return bytes;
+}
+
+// Out of descriptors, the server leaves its waiting clients in the queue for a pause, says so once per shortage, and
+// restarts nothing; the clients are served in time once descriptors are free.
+TEST_F(PipeTransport, ServerOutOfDescriptorsPausesAndRestartsNothing) {
+    const QString pipe = NewPipeName();
+    int control[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, control), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(control[0]);
+        ::_exit(ServeShortOfDescriptors(pipe, control[1]));
+    }
+    bool ended = false;
+    const auto endChild = qScopeGuard([&] {
+        if (!ended)
+            EndWaitingChild(child);
+    });
+    ::close(control[1]);
+    const TFileDescriptor parent(control[0]);
+    QStringList expected;
+    for (int shortage = 0; shortage < cShortages; ++shortage) {
+        ASSERT_EQ(ReadFrom(parent.Get(), 1, QDeadlineTimer(TestMs(cWaitMs))), "r") << shortage;
+        std::vector<std::future<quint32>> sends;
+        for (int i = 0; i < cClientsPerShortage; ++i) {
+            expected << QStringLiteral("shortage %1 client %2").arg(shortage).arg(i);
+            sends.push_back(std::async(std::launch::async, [&pipe, message = expected.last()] {
+                return TPipeClient::WriteData(pipe, message, QStringConverter::Utf16LE);
+            }));
+        }
+        for (auto& send : sends)
+            EXPECT_GT(WithinWatchdog(send), 0u) << shortage;
+    }
+    const QByteArray report = ReadFrom(parent.Get(), -1, Watchdog());
+    int status = 0;
+    ended = PollUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, QDeadlineTimer(TestMs(cWaitMs)));
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    TEvents events;
+    for (const QByteArray& line : report.split('\n'))
+        for (const auto& [kind, lines] : ReportKinds(events))
+            if (line.startsWith(kind))
+                *lines << QString::fromUtf8(line.mid(1));
+    const QString waiting =
+        "Incoming connections wait for a free descriptor. Error 0x00000004: The system cannot open the file.";
+    EXPECT_EQ(events.mLog, QStringList(cShortages, waiting));
+    EXPECT_TRUE(events.mExceptions.isEmpty()) << events.mExceptions.join('\n').toStdString();
+    events.mData.sort();
+    expected.sort();
+    EXPECT_EQ(events.mData, expected);
 }
 
 // The state letter of a process ('S': waiting), or 0.
