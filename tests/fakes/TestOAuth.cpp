@@ -445,13 +445,21 @@ bool TTestOAuth::WaitForRequests(const QString& aPath, std::size_t aCount, int a
 }
 
 void TTestOAuth::Reset() {
-    const std::lock_guard<std::mutex> lock(mState->Lock);
-    mState->Received.clear();
-    mState->Replies.clear();
-    mState->NextCode.clear();
-    mState->IssuedCodes.clear();
-    mState->KeptCodes.clear();
-    mState->Tokens.clear();
+    {
+        const std::lock_guard<std::mutex> lock(mState->Lock);
+        mState->Received.clear();
+        mState->Replies.clear();
+        mState->NextCode.clear();
+        mState->IssuedCodes.clear();
+        mState->KeptCodes.clear();
+        mState->Tokens.clear();
+    }
+    // Outside the lock: the server's workers take their own lock before this one.
+    EndDelays();
+}
+
+void TTestOAuth::EndDelays() {
+    mState->Cloud.EndDelays();
 }
 
 TTestCloud& TTestOAuth::Cloud() {
