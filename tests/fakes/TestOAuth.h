@@ -93,5 +93,6 @@ private:
 };
 
 // Does what a user does in the browser with an authorization address: opens it and consents, so that the vendor's
-// redirect reaches the relay. The reply of the last address, or the error.
+// redirect reaches the relay. The reply of the last address, or the error. A request that got nothing back is sent
+// again; one that was answered never is.
 QString ConsentAsUser(const QString& aAddress);
