@@ -23,7 +23,6 @@
 
 const QString cPollPath = QStringLiteral("/api/oauth/getcodeClient");
 
-
 inline QString Encoded(const QString& aText) {
     return QString::fromLatin1(QUrl::toPercentEncoding(aText));
 }
@@ -184,6 +183,9 @@ protected:
         mOAuth.SetNextCode(QStringLiteral("/+=%"));
         QFile::remove(TStandInTestInstallation::Get().OpenedPath());
     }
+
+    // The relay and vendors outlive the test: the replies it held must not keep their workers from the next.
+    ~OAuthPageTest() override { mOAuth.EndDelays(); }
 
     // A new page as the wizard makes it; Next, as the wizard does, starts the test read at once.
     void MakeOAuthPage() {

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -100,6 +101,8 @@ struct TTestCloud::TState {
     mutable std::mutex Lock;
     mutable std::condition_variable Changed;
     bool Stopping = false;
+    // Counts EndDelays calls: a delay ends when it changes.
+    std::uint64_t DelaysEnded = 0;
     std::vector<TTestCloudRequest> Received;
     std::deque<TTestCloudReply> Replies;
     std::vector<QByteArray> BulkLogBatches;
@@ -516,8 +519,10 @@ struct TTestCloud::TState {
                 reply = HandOver(request);
             }
             Changed.notify_all();
-            // A delay ends early when the server stops, so no test waits for a reply nobody reads.
-            Changed.wait_for(lock, std::chrono::milliseconds(reply.DelayMs), [this] { return Stopping; });
+            // A delay ends early when the server stops or its test ends, so no worker waits for a reply nobody reads.
+            const std::uint64_t delaysEnded = DelaysEnded;
+            Changed.wait_for(lock, std::chrono::milliseconds(reply.DelayMs),
+                             [this, delaysEnded] { return Stopping || DelaysEnded != delaysEnded; });
         }
         aResponse.status = reply.Status;
         for (const auto& [name, value] : reply.Headers)
@@ -607,6 +612,14 @@ QString TTestCloud::SignInApi() const {
 
 QString TTestCloud::CrmApi() const {
     return Url(QStringLiteral("/crm/"));
+}
+
+void TTestCloud::EndDelays() {
+    {
+        const std::lock_guard<std::mutex> lock(mState->Lock);
+        ++mState->DelaysEnded;
+    }
+    mState->Changed.notify_all();
 }
 
 void TTestCloud::AddAccount(const TTestCloudAccount& aAccount) {

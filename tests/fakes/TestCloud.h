@@ -87,6 +87,9 @@ public:
     QString Url(const QString& aPathAndQuery = QStringLiteral("/")) const;
 
     void AddReply(const TTestCloudReply& aReply);
+    // The replies now waiting out their delay are sent at once; a later reply waits its delay in full. For a server
+    // that outlives a test, so that the replies the test held free the server's workers when it ends.
+    void EndDelays();
 
     void AddAccount(const TTestCloudAccount& aAccount);
     void SetTokenMode(TTestCloudTokenMode aMode);

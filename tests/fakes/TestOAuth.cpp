@@ -2,7 +2,7 @@
 
 #include "../TestTime.h"
 #include "TestInstallation.h"
-#include "Unit_CurlHttpsClient.h"
+#include "Unit_InstallationSettings.h"
 
 #include <QFile>
 #include <QHash>
@@ -15,6 +15,7 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <curl/curl.h>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -445,22 +446,99 @@ bool TTestOAuth::WaitForRequests(const QString& aPath, std::size_t aCount, int a
 }
 
 void TTestOAuth::Reset() {
-    const std::lock_guard<std::mutex> lock(mState->Lock);
-    mState->Received.clear();
-    mState->Replies.clear();
-    mState->NextCode.clear();
-    mState->IssuedCodes.clear();
-    mState->KeptCodes.clear();
-    mState->Tokens.clear();
+    {
+        const std::lock_guard<std::mutex> lock(mState->Lock);
+        mState->Received.clear();
+        mState->Replies.clear();
+        mState->NextCode.clear();
+        mState->IssuedCodes.clear();
+        mState->KeptCodes.clear();
+        mState->Tokens.clear();
+    }
+    // Outside the lock: the server's workers take their own lock before this one.
+    EndDelays();
+}
+
+void TTestOAuth::EndDelays() {
+    mState->Cloud.EndDelays();
 }
 
 TTestCloud& TTestOAuth::Cloud() {
     return mState->Cloud;
 }
 
+namespace {
+
+// One request of the user's browser, which is a program of its own: a connection of its own each time, never one the
+// tool keeps alive.
+struct TBrowserReply {
+    bool Answered = false; // some of the reply came back
+    QByteArray Body;
+    QString Location; // where a redirect leads; empty for any other reply
+    QString Error;    // empty when the whole reply came back
+};
+
+std::size_t Append(char* aData, std::size_t aSize, std::size_t aCount, void* aBody) {
+    static_cast<QByteArray*>(aBody)->append(aData, static_cast<qsizetype>(aSize * aCount));
+    return aSize * aCount;
+}
+
+TBrowserReply BrowserGet(const QString& aAddress) {
+    TBrowserReply reply;
+    const std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    const std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(
+        curl_slist_append(curl_slist_append(nullptr, "User-Agent: qrv_test_browser"), "Accept: text/html"),
+        curl_slist_free_all);
+    if (!curl || !headers) {
+        reply.Error = QStringLiteral("test browser: no HTTPS client");
+        return reply;
+    }
+    const QByteArray address = aAddress.toUtf8();
+    const QByteArray bundle = QFile::encodeName(InstallationSettings().TrustedCaBundle);
+    char error[CURL_ERROR_SIZE] = "";
+    curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_URL, address.constData());
+    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl.get(), CURLOPT_CAINFO, bundle.constData());
+    curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(TestMs(5000)));
+    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(TestMs(30000)));
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, Append);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &reply.Body);
+    const CURLcode code = curl_easy_perform(curl.get());
+    long headerBytes = 0;
+    curl_off_t bodyBytes = 0;
+    curl_easy_getinfo(curl.get(), CURLINFO_HEADER_SIZE, &headerBytes);
+    curl_easy_getinfo(curl.get(), CURLINFO_SIZE_DOWNLOAD_T, &bodyBytes);
+    reply.Answered = headerBytes > 0 || bodyBytes > 0;
+    if (code != CURLE_OK) {
+        reply.Error = QString::fromUtf8(error[0] != 0 ? error : curl_easy_strerror(code));
+        return reply;
+    }
+    const char* location = nullptr;
+    curl_easy_getinfo(curl.get(), CURLINFO_REDIRECT_URL, &location);
+    reply.Location = QString::fromUtf8(location);
+    return reply;
+}
+
+} // namespace
+
 QString ConsentAsUser(const QString& aAddress) {
-    TCurlHttpsClient browser;
-    const TCurlHttpsClient::TResult result =
-        browser.Get(aAddress, {{"User-Agent", "qrv_test_browser"}, {"Accept", "text/html"}});
-    return result.Error.isEmpty() ? QString::fromUtf8(result.Body) : result.Error;
+    constexpr int cMostRedirects = 5;
+    constexpr int cMostAttempts = 3;
+    QString address = aAddress;
+    for (int redirects = 0; redirects <= cMostRedirects; ++redirects) {
+        // A loaded server may take a new connection only after the browser gave up on it: a request that got nothing
+        // back is sent again, but one that was answered, even in part, never is.
+        TBrowserReply reply = BrowserGet(address);
+        for (int attempt = 1; attempt < cMostAttempts && !reply.Answered; ++attempt)
+            reply = BrowserGet(address);
+        if (!reply.Error.isEmpty())
+            return reply.Error;
+        if (reply.Location.isEmpty())
+            return QString::fromUtf8(reply.Body);
+        address = reply.Location;
+    }
+    return QStringLiteral("test browser: more than %1 redirects").arg(cMostRedirects);
 }

@@ -78,8 +78,12 @@ public:
     // Every request so far, or those for aPath.
     std::vector<TTestCloudRequest> Requests(const QString& aPath = QString()) const;
     bool WaitForRequests(const QString& aPath, std::size_t aCount, int aTimeoutMs) const;
-    // Forgets requests, scripted replies, kept codes, issued codes and tokens, and the next code; the clients stay.
+    // Forgets requests, scripted replies, kept codes, issued codes and tokens, and the next code, and ends the delays
+    // of replies still held (EndDelays); the clients stay.
     void Reset();
+    // The replies now held by their delay are sent at once, so that none holds a worker of this shared server beyond
+    // the test that scripted it.
+    void EndDelays();
     // The identity provider of the partner sign-in, at 127.0.0.1.
     TTestCloud& Cloud();
 
@@ -89,5 +93,6 @@ private:
 };
 
 // Does what a user does in the browser with an authorization address: opens it and consents, so that the vendor's
-// redirect reaches the relay. The reply of the last address, or the error.
+// redirect reaches the relay. The reply of the last address, or the error. A request that got nothing back is sent
+// again; one that was answered never is.
 QString ConsentAsUser(const QString& aAddress);
