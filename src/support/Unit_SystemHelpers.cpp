@@ -11,13 +11,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <mutex>
-#include <optional>
 
 namespace {
 
@@ -136,24 +135,15 @@ int ShellOpenAndWaitForIdle(const QString& aFile, const QStringList& aArguments,
 
 int ShellOpenAndWaitForOpener(const QString& aFile, int aTimeout, qint64& aProcessId) {
     aProcessId = 0;
-    // Shared with the thread that reaps the opener, which may report after this call has returned.
-    struct TEnd {
-        std::mutex Lock;
-        std::condition_variable Changed;
-        std::optional<int> ExitCode;
-    };
-    const auto end = std::make_shared<TEnd>();
+    // Kept by the thread that reaps the opener, which may report after this call has returned.
+    const auto exitCode = std::make_shared<std::promise<int>>();
+    std::future<int> ended = exitCode->get_future();
     qint64 processId = 0;
-    const int result = ShellOpen(aFile, QStringList(), FolderOf(aFile), processId, [end](int aExitCode) {
-        const std::lock_guard lock(end->Lock);
-        end->ExitCode = aExitCode;
-        end->Changed.notify_all();
-    });
+    const int result = ShellOpen(aFile, QStringList(), FolderOf(aFile), processId,
+                                 [exitCode](int aExitCode) { exitCode->set_value(aExitCode); });
     if (result < 32)
         return result;
-    std::unique_lock lock(end->Lock);
-    end->Changed.wait_for(lock, std::chrono::milliseconds(aTimeout), [&] { return end->ExitCode.has_value(); });
-    if (end->ExitCode.value_or(0) != 0)
+    if (ended.wait_for(std::chrono::milliseconds(aTimeout)) == std::future_status::ready && ended.get() != 0)
         return cShellErrorNoAssociation;
     aProcessId = processId;
     return result;

@@ -1,7 +1,6 @@
 #include "Unit_HelpPdfImage.h"
 
 #include "Unit_FormSupport.h"
-
 #include "Unit_ProgramFolder.h"
 
 #include <QDir>
