@@ -11,6 +11,7 @@
 
 #include <QEvent>
 
+#include <csignal>
 #include <memory>
 #include <sys/prctl.h>
 
@@ -23,6 +24,9 @@ int main(int argc, char* argv[]) {
     // Before anything else: a core file would hold the password.
     TakeCommandLineSecrets();
     ::prctl(PR_SET_DUMPABLE, 0);
+    // A parent that ignores SIGCHLD passes that on; the kernel would then reap what the tool starts, and an opener's
+    // exit status, which tells whether it opened anything, would never be known.
+    ::signal(SIGCHLD, SIG_DFL);
     MakeInstallationSettingsPathAbsolute();
 
     // Decided before the application object exists: a second start creates nothing else.

@@ -10,6 +10,7 @@
 #include "Unit_Quorvane2014CommunicationJson.h"
 #include "Unit_QuorvaneConfiguration2014ScriptWizardForm.h"
 #include "Unit_RegistrySettings.h"
+#include "Unit_ResponsiveWait.h"
 #include "Unit_ScreenpopExecuter2014.h"
 
 #include <QDateTime>
@@ -145,6 +146,9 @@ bool TQuorvaneConfiguration2014::WizardFormTestScript(
     } else {
         mScreenpopExecuter->PrepareScriptRecord(script, recognitionValues, callValues, aDatasourceFields);
         error = mScreenpopExecuter->ExecutePopup(script, privateWebPage);
+        // The tool is ending: the test was cut short and has no result to show.
+        if (ApplicationEnding())
+            return false;
         success = error.isEmpty();
     }
     if (!error.isEmpty())

@@ -6,7 +6,6 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -14,7 +13,6 @@
 #include <QThread>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -295,22 +293,14 @@ QString WriteForwardingPage(const QString& aAddress) {
     return QFile::decodeName(path);
 }
 
-bool WaitForProcessIdle(qint64 aProcessId, int aTimeout) {
-    QElapsedTimer timer;
-    timer.start();
-    bool waitedBefore = false;
-    for (;;) {
-        const char state = ProcessState(aProcessId);
-        if (state == 'X' || state == 'Z')
-            return true;
-        const bool waiting = state == 'S';
-        if (waiting && waitedBefore)
-            return true;
-        waitedBefore = waiting;
-        if (timer.elapsed() >= aTimeout)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+bool TProcessIdleWatch::Idle() {
+    const char state = ProcessState(mProcessId);
+    if (state == 'X' || state == 'Z')
+        return true;
+    const bool waiting = state == 'S';
+    const bool idle = waiting && mWaitedBefore;
+    mWaitedBefore = waiting;
+    return idle;
 }
 
 QString SpecialFolderPath(int aCsidl) {

@@ -57,9 +57,17 @@ int RunElevated(const QString& aProgram, const QStringList& aArguments);
 // through such a page, never given to the opener, whose arguments every local account can read.
 QString WriteForwardingPage(const QString& aAddress);
 
-// Waits at most aTimeout milliseconds until the process has settled into waiting (two samples apart) or has
-// ended; false on time-out.
-bool WaitForProcessIdle(qint64 aProcessId, int aTimeout);
+// Tells, asked at intervals, whether a started process has settled into waiting: it was waiting at two looks in a
+// row, or it has ended.
+class TProcessIdleWatch {
+public:
+    explicit TProcessIdleWatch(qint64 aProcessId) : mProcessId(aProcessId) {}
+    bool Idle();
+
+private:
+    qint64 mProcessId;
+    bool mWaitedBefore = false;
+};
 
 // Windows special-folder ids that have a counterpart here.
 constexpr int CSIDL_DESKTOP = 0x0000;

@@ -24,8 +24,6 @@ constexpr long cMaxWindows = 65536;
 constexpr int cMaxCaption = 128;
 // How long each way of activating a window is given to show its effect.
 constexpr int cActivationWait = 200;
-// How long a started program is given to show a window.
-constexpr int cIdleLimit = 10000;
 // An icon of up to 256 x 256 pixels in several sizes.
 constexpr long cMaxIconItems = 4 * 256 * 256;
 
@@ -266,28 +264,33 @@ void GetProcessTopLevelWindows(qint64 aProcessId, QStringList& aList) {
             aList.append(QString::number(window.Window));
 }
 
+bool ProcessShowsWindowOrEnded(qint64 aProcessId) {
+    if (aProcessId <= 0 || ProcessEnded(aProcessId))
+        return true;
+    TX11Connection connection;
+    if (!connection.IsOpen())
+        return true;
+    const std::vector<TApplicationWindowRecord> windows = ApplicationWindows(connection, true);
+    return std::any_of(windows.begin(), windows.end(), [aProcessId](const TApplicationWindowRecord& aWindow) {
+        return aWindow.ProcessId == aProcessId;
+    });
+}
+
 void ActivateProcessWindow(qint64 aProcessId) {
     if (aProcessId <= 0)
         return;
     TX11Connection connection;
     if (!connection.IsOpen())
         return;
-    QElapsedTimer timer;
-    timer.start();
     TX11Window first = 0;
-    while (first == 0) {
-        for (const TApplicationWindowRecord& window : ApplicationWindows(connection, true)) {
-            if (window.ProcessId == aProcessId) {
-                first = window.Window;
-                break;
-            }
-        }
-        if (first != 0)
+    for (const TApplicationWindowRecord& window : ApplicationWindows(connection, true)) {
+        if (window.ProcessId == aProcessId) {
+            first = window.Window;
             break;
-        if (ProcessEnded(aProcessId) || timer.elapsed() >= cIdleLimit)
-            return;
-        Sleep(20);
+        }
     }
+    if (first == 0)
+        return;
     QStringList windows;
     GetProcessTopLevelWindows(aProcessId, windows);
     if (!windows.contains(QString::number(Foreground(connection))))

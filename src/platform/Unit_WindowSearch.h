@@ -48,8 +48,12 @@ bool BringApplicationToFront(TX11Window aWindow, int aAttempt = 0);
 // The top-level windows without a parent of the process, as decimal texts, from front to back.
 void GetProcessTopLevelWindows(qint64 aProcessId, QStringList& aList);
 
-// After a program was started: waits up to 10 s for a visible window of the process (or its end), then brings its
-// frontmost one to the front unless a window of the process already is the foreground window.
+// Whether the process shows a visible top-level window, or can show none: it has ended, or there is no X server.
+bool ProcessShowsWindowOrEnded(qint64 aProcessId);
+
+// After a program was started: brings the process's frontmost visible window to the front unless a window of the
+// process already is the foreground window; nothing when it shows none. Looks once: a caller that needs the window
+// waits for it first (ProcessShowsWindowOrEnded).
 void ActivateProcessWindow(qint64 aProcessId);
 
 // The "_NET_WM_ICON" image of aWindow whose width is nearest to aSize: its size and ARGB pixels, row by row; false

@@ -1,6 +1,7 @@
 #include "Unit_QuorvaneConfiguration2014ScriptWizardForm.h"
 
 #include "Unit_DialogService.h"
+#include "Unit_ResponsiveWait.h"
 #include "Unit_WizardFormPanels.h"
 #include "Unit_WizardStepScriptCSDParamsFrame.h"
 #include "Unit_WizardStepScriptFindApplicationFrame.h"
@@ -422,6 +423,8 @@ void TQuorvaneConfiguration2014ScriptWizardForm::ButtonTestScriptClick() {
     auto* step = dynamic_cast<TWizardStepScriptFrame*>(VisibleStepFrame());
     const bool executed =
         step != nullptr && mTestScriptEvent && mTestScriptEvent(this, step->ScriptRecord(), mDatasourceFields);
+    if (ApplicationEnding())
+        return;
     mLabelTestScriptResult->setText(executed ? Translate(QStringLiteral("Script executed successfully"))
                                              : Translate(QStringLiteral("Failed to execute script")));
     mLabelTestScriptResult->adjustSize();

@@ -10,6 +10,7 @@
 #include "Unit_KeyboardInput.h"
 #include "Unit_LibraryLoader.h"
 #include "Unit_Quorvane2014CommunicationJson.h"
+#include "Unit_ResponsiveWait.h"
 #include "Unit_Shell.h"
 #include "Unit_SystemHelpers.h"
 #include "Unit_WindowSearch.h"
@@ -47,8 +48,11 @@ const QString cNotFound = QStringLiteral("Unable to find the application");
 const QString cCannotOpenUrl = QStringLiteral("Unable to open the url");
 const QString cIllegalType = QStringLiteral("Illegal script type");
 const QString cKeysNotTyped = QStringLiteral("Unable to type the keystrokes");
-// A pause longer than this would freeze the window that waits for it.
+// The longest pause a keystroke may ask for.
 constexpr int cLongestPauseMs = 10000;
+// How long a started program is given to show a window, and how often it is looked for.
+constexpr int cProgramWindowWaitMs = 10000;
+constexpr int cProgramWindowPollMs = 20;
 
 QPointer<QObject> sMacroLogWindow;
 
@@ -195,12 +199,21 @@ bool IsMacroFileName(const QString& aName) {
            aName.indexOf(QStringLiteral(".csd")) == aName.size() - 4 && aName.size() >= 4;
 }
 
-void Pause(int aMilliseconds) {
-    QThread::msleep(static_cast<unsigned long>(aMilliseconds));
+// Waits with the windows painting; false when the application is ending, after which a run does nothing more.
+bool Pause(int aMilliseconds) {
+    return WaitResponsively(aMilliseconds) != eWaitApplicationEnding;
+}
+
+// Gives a started program the time to show its window, which its keys need; false when the application is ending.
+bool WaitForProcessWindow(qint64 aProcessId) {
+    return WaitResponsively(
+               cProgramWindowWaitMs, [aProcessId] { return ProcessShowsWindowOrEnded(aProcessId); },
+               cProgramWindowPollMs) != eWaitApplicationEnding;
 }
 
 // Types the keystrokes into the window in front; aExePath ending in Notepad types slowly. Stops at the first key or
-// text that cannot be typed, since the keys after it would act on something else: false then.
+// text that cannot be typed, since the keys after it would act on something else, and when the application is ending:
+// false then.
 bool SendKeystrokes(const TQuorvane2014CommunicationReplicatorScriptKeystrokeRecordArray& aKeyStrokes,
                     const QString& aExePath) {
     const bool slow = aExePath.toLower().contains(QStringLiteral("notepad.exe"));
@@ -210,7 +223,7 @@ bool SendKeystrokes(const TQuorvane2014CommunicationReplicatorScriptKeystrokeRec
         switch (keystroke->VirtualKey) {
         case 184:
             input.Flush();
-            Pause(KeystrokePauseLength(keystroke->ExtraValue));
+            typed = Pause(KeystrokePauseLength(keystroke->ExtraValue));
             break;
         case 185:
         case 193:
@@ -226,18 +239,19 @@ bool SendKeystrokes(const TQuorvane2014CommunicationReplicatorScriptKeystrokeRec
             for (quint32 modifiers = keystroke->Modifiers; modifiers != 0; modifiers >>= 8)
                 input.VirtualKey(modifiers & 0xFF, false);
             input.Flush();
-            if (slow)
-                Pause(30);
+            if (slow && typed)
+                typed = Pause(30);
         }
     }
     input.Flush();
-    Pause(10);
-    return typed;
+    return Pause(10) && typed;
 }
 
-// The result of a script whose window is in front: empty when its keys were typed.
+// The result of a script whose window is in front: empty when its keys were typed, or when the application's end
+// cut the typing short.
 QString KeystrokesResult(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript) {
-    return SendKeystrokes(aScript.KeyStrokes, aScript.ApplicationExePath) ? QString() : cKeysNotTyped;
+    return SendKeystrokes(aScript.KeyStrokes, aScript.ApplicationExePath) || ApplicationEnding() ? QString()
+                                                                                                 : cKeysNotTyped;
 }
 
 template <typename TFunction> TFunction Export(const TLoadedLibrary& aLibrary, const char* aName) {
@@ -508,6 +522,8 @@ QString TScreenpopExecuter2014::FindApplication(const TQuorvane2014Communication
     if (!QFileInfo::exists(aScript.ApplicationExePath) || !ProgramAllowed(aScript.ApplicationExePath) ||
         ShellOpenAndWaitForIdle(aScript.ApplicationExePath, QStringList(), processId) < 32)
         return cCannotStart;
+    if (!WaitForProcessWindow(processId))
+        return QString();
     ActivateProcessWindow(processId);
     return KeystrokesResult(aScript);
 }
@@ -521,7 +537,8 @@ QString TScreenpopExecuter2014::OpenApplication(const TQuorvane2014Communication
     if (!ProgramAllowed(aScript.ApplicationExePath) ||
         ShellOpenAndWaitForIdle(aScript.ApplicationExePath, arguments, processId) < 32)
         return cCannotStart;
-    Pause(50);
+    if (!Pause(50) || !WaitForProcessWindow(processId))
+        return QString();
     ActivateProcessWindow(processId);
     return KeystrokesResult(aScript);
 }
@@ -533,11 +550,13 @@ QString TScreenpopExecuter2014::OpenWebPage(const TQuorvane2014CommunicationRepl
         return cCannotOpenUrl;
     const QString target = aPrivate ? AddForwardingPage(aScript.WebPage) : aScript.WebPage;
     qint64 processId = 0;
-    // A call waits on the script: an opener that finds no browser ends at once with an error, one that hands the
-    // page over ends with 0, so a short wait tells them apart.
+    // An opener that finds no browser ends with an error, one that hands the page over ends with 0 or runs on with
+    // the browser it started; the windows keep painting while the verdict is awaited.
     if (target.isEmpty() || ShellOpenAndWaitForOpener(target, mOpenerWaitMs, processId) < 32)
-        return cCannotOpenUrl;
-    Pause(50);
+        return ApplicationEnding() ? QString() : cCannotOpenUrl;
+    if (!Pause(50))
+        return QString();
+    // The browser brings its own window forward: one that the opener shows is looked for once, never waited for.
     ActivateProcessWindow(processId);
     return KeystrokesResult(aScript);
 }

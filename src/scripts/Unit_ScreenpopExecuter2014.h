@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Unit_BrowserHandOver.h"
 #include "Unit_FormSupport.h"
 #include "Unit_Quorvane2014CommunicationApi.h"
 
@@ -19,11 +20,9 @@ void SetMacroLogWindow(QObject* aWindow);
 
 // The longest a macro library's download, with its signature, may take, however steadily the peer sends.
 constexpr int cMacroDownloadDeadlineMs = 120000;
-// How long a web-page script waits for the opener's verdict: it runs while a call waits.
-constexpr int cWebPageOpenerWaitMs = 1000;
 
 // The milliseconds a pause keystroke waits: its text without the first "ms" as a whole number; 50 when it is none,
-// no time when it is negative, and at most 10 s, since the window waits with it.
+// no time when it is negative, and at most 10 s.
 int KeystrokePauseLength(const QString& aExtraValue);
 
 // The script of a screen-pop address: an optional scheme up to the first ":", any "/", the script's JSON object as
@@ -35,14 +34,15 @@ using TScreenpopExecuter2014LogEvent = std::function<void(QObject* aSender, cons
 
 // Runs one script on this computer as the client would for a call, for the "Test script" button: fills its
 // placeholders, then calls a signed macro library, finds or starts an application or opens a web page, and types
-// the script's keys into what it brought to the front. Synchronous, on the main thread.
+// the script's keys into what it brought to the front. Synchronous, on the main thread; while it waits for a program
+// or an opener, and in the pauses between keys, the windows keep painting but take no user input (WaitResponsively).
 class TScreenpopExecuter2014 {
 public:
     // aMacroBaseWebUrl: where missing macro libraries are downloaded from, ending in "files/"; a download ends
     // after aMacroDownloadDeadlineMs, a whole number of seconds, since the log names it in seconds. A web page's
     // opener that ends with an error within aOpenerWaitMs has not opened it.
     explicit TScreenpopExecuter2014(QString aMacroBaseWebUrl, int aMacroDownloadDeadlineMs = cMacroDownloadDeadlineMs,
-                                    int aOpenerWaitMs = cWebPageOpenerWaitMs);
+                                    int aOpenerWaitMs = cOpenerGraceMs);
     TScreenpopExecuter2014();
     ~TScreenpopExecuter2014();
     TScreenpopExecuter2014(const TScreenpopExecuter2014&) = delete;
@@ -76,7 +76,8 @@ public:
                              const TQuorvane2014CommunicationIdentifierValueRecordArray& aCallFields);
     // Runs the record; the error text (English), empty on success. With aPrivateWebPage the web page carries a secret
     // (a browser-script page with its hash) and reaches the browser through a forwarding page, never in the opener's
-    // arguments, which every local account can read.
+    // arguments, which every local account can read. A run whose wait the application's end cut short does nothing
+    // more and gives no text: ApplicationEnding() tells it from a success.
     QString ExecutePopup(const TQuorvane2014CommunicationReplicatorScriptRecord& aScriptRecord,
                          bool aPrivateWebPage = false);
     // Runs the script of a screen-pop address as it is, with the call field "Email" set to aEmail; the error text.

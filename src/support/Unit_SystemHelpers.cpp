@@ -2,6 +2,7 @@
 
 #include "Unit_ProcessInformation.h"
 #include "Unit_Registry.h"
+#include "Unit_ResponsiveWait.h"
 #include "Unit_ServiceTable.h"
 #include "Unit_Shell.h"
 #include "Unit_SystemInformation.h"
@@ -58,6 +59,8 @@ const QString cTelephonyLocationKey =
 // Switches whose value other local users must not read from the process list.
 const QString cSecretSwitch = QStringLiteral("password");
 constexpr int cIdleTimeout = 10000;
+// How often a wait for an opener looks for its verdict.
+constexpr int cVerdictPollMs = 20;
 
 std::mutex sCountryCodeLock;
 std::function<QString()> sCountryCodeLookup;
@@ -127,7 +130,8 @@ int ShellOpenAndWaitForIdle(const QString& aFile, const QStringList& aArguments,
     qint64 processId = 0;
     const int result = ShellOpen(aFile, aArguments, FolderOf(aFile), processId);
     if (result > 31) {
-        WaitForProcessIdle(processId, cIdleTimeout);
+        TProcessIdleWatch watch(processId);
+        WaitResponsively(cIdleTimeout, [&watch] { return watch.Idle(); });
         aProcessId = processId;
     }
     return result;
@@ -143,7 +147,8 @@ int ShellOpenAndWaitForOpener(const QString& aFile, int aTimeout, qint64& aProce
                                  [exitCode](int aExitCode) { exitCode->set_value(aExitCode); });
     if (result < 32)
         return result;
-    if (ended.wait_for(std::chrono::milliseconds(aTimeout)) == std::future_status::ready && ended.get() != 0)
+    const auto verdict = [&ended] { return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    if (WaitResponsively(aTimeout, verdict, cVerdictPollMs) == eWaitConditionMet && ended.get() != 0)
         return cShellErrorNoAssociation;
     aProcessId = processId;
     return result;

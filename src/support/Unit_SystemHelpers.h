@@ -46,16 +46,17 @@ QString GetUninstallDisplayVersion(const QString& aUninstallKeyName);
 // A special folder (CSIDL id), made when it does not exist; empty when there is none.
 QString GetShellFolderPath(int aCsidl);
 
-// Opens the file with its parameters in the file's folder and waits up to 10 s until the started program is ready.
-// Returns the shell result (32 and above: success; then aProcessId holds the started process, else 0).
+// Opens the file with its parameters in the file's folder and waits up to 10 s until the started program is ready,
+// as WaitResponsively waits: the windows keep painting, and the wait ends when the application is ending. Returns the
+// shell result (32 and above: success; then aProcessId holds the started process, else 0).
 int ShellOpenAndWaitForIdle(const QString& aFile, const QString& aParameters, qint64& aProcessId);
 // The same with the program's arguments as they are.
 int ShellOpenAndWaitForIdle(const QString& aFile, const QStringList& aArguments, qint64& aProcessId);
 
-// Hands a document or address to the opener in the file's folder and waits until the opener ends, at most aTimeout
-// milliseconds: an opener that ends with an error in that time found nothing to open it with
-// (cShellErrorNoAssociation). One that ends with 0 or still runs then has opened it. Returns the shell result as
-// ShellOpenAndWaitForIdle does.
+// Hands a document or address to the opener in the file's folder and waits, as ShellOpenAndWaitForIdle does, until
+// the opener ends, at most aTimeout milliseconds: an opener that ends with an error in that time found nothing to open
+// it with (cShellErrorNoAssociation). One that ends with 0 or still runs then has opened it, and so has one whose
+// wait the application's end cut short. Returns the shell result as ShellOpenAndWaitForIdle does.
 int ShellOpenAndWaitForOpener(const QString& aFile, int aTimeout, qint64& aProcessId);
 
 // The value of the program argument NAME=VALUE (or, with aAllowPrefix, -NAME=VALUE and /NAME=VALUE); the first match

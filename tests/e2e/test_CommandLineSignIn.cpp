@@ -7,6 +7,9 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -289,9 +292,73 @@ protected:
             << "the wizard is on its first page";
     }
 
+    // Signs in with the tenant's one script, which opens a web page through aOpener (a shell script), opens it in the
+    // script wizard with keys, clicks "Test script" and takes the call-field dialog's value with Return; returns once
+    // the opener has started. With aIgnoreChildSignals the tool's parent ignores SIGCHLD.
+    void TestScriptThroughOpener(const QByteArray& aOpener, bool aIgnoreChildSignals) {
+        ASSERT_TRUE(mDisplay.Started() && mX.IsOpen() && mKeyboard.IsOpen());
+        const QJsonObject script{{"Name", "Search the caller on the web"},
+                                 {"ScriptType", "OpenWebPage"},
+                                 {"WebPage", "https://www.example.com/search?q=#(Caller number)"}};
+        const QJsonObject scripts{{"ReplicatorId", "DefaultScripts"},
+                                  {"ApplicationName", "Scripts"},
+                                  {"Enabled", true},
+                                  {"DatasourceType", "none"},
+                                  {"Scripts", QJsonArray{script}}};
+        mCloud.SetRecognitions({QJsonDocument(scripts).toJson(QJsonDocument::Compact)});
+        const QString opener = mFolder.filePath("opener.sh");
+        // Its process and address, written as it starts.
+        WriteTestFile(opener, "#!/bin/sh\necho $$ \"$1\" > '" + QFile::encodeName(OpenerRecord()) + "'\n" + aOpener);
+        QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QSettings(mSettingsPath, QSettings::IniFormat).setValue("Shell/Opener", opener);
+        if (aIgnoreChildSignals)
+            mTool.setChildProcessModifier([] { ::signal(SIGCHLD, SIG_IGN); });
+        QProcessEnvironment extra;
+        extra.insert("QT_QPA_PLATFORM", "xcb");
+        extra.insert("LANGUAGE", "en");
+        StartTool({"username=" + mAccount.Username, "password=" + mAccount.Password}, extra);
+        ASSERT_TRUE(WaitFor([&] { return SignedIn() && Active(cToolCaption); }));
+        mToolWindow = ToolWindows(cToolCaption).front();
+
+        // The menu's first entry has the focus, the script is the next; from its page the keys go along the menu's
+        // last entries and Sign out to the page's Configure.
+        Key(cKeyTab);
+        Key(cKeyReturn);
+        for (int entry = 0; entry < 4; ++entry)
+            Key(cKeyTab);
+        Key(cKeyReturn);
+        ASSERT_TRUE(WaitFor([&] { return Active(cWizardCaption); }));
+        const TX11Window wizard = ToolWindows(cWizardCaption).front();
+        // Until the wizard has painted itself the bar shows the window below it; then Finish shows beside Cancel.
+        ASSERT_TRUE(WaitFor([&] { return ButtonsBesideCancel(wizard); }));
+        Click(wizard, cTestScriptX, SizeOf(mX.Display(), wizard).height() - cButtonBarHeight / 2);
+        ASSERT_TRUE(WaitFor([&] { return Active(cCallFieldsCaption); })) << "no call-field dialog";
+        Key(cKeyReturn);
+        ASSERT_TRUE(WaitFor([&] { return QFileInfo(OpenerRecord()).size() > 0; })) << "the opener was not started";
+        const QList<QByteArray> record = ReadTestFile(OpenerRecord()).trimmed().split(' ');
+        mOpener = record.value(0).toLongLong();
+        EXPECT_EQ(record.value(1), QByteArray("https://www.example.com/search?q=0123456789"));
+    }
+    QString OpenerRecord() const { return mFolder.filePath("opener-started"); }
+    // Whether a window of the tool shows that is none of the configuration window, the wizard and the call-field
+    // dialog: the error box.
+    bool ErrorBoxShown() const {
+        for (const TX11Window window : ToolWindows(cToolCaption)) {
+            const QString caption = mX.TextProperty(window, mX.InternAtom("_NET_WM_NAME"));
+            if (window != mToolWindow && !caption.contains(cWizardCaption) && !caption.contains(cCallFieldsCaption))
+                return true;
+        }
+        return false;
+    }
+
     static inline const QString cToolCaption = QStringLiteral("Configuration Tool");
     // Also the close question's caption.
     static inline const QString cWizardCaption = QStringLiteral("Application pop-up installation");
+    static inline const QString cCallFieldsCaption = QStringLiteral("Enter the call field values");
+    // A point of the script wizard's Test script button, from the left.
+    static constexpr int cTestScriptX = 30;
+    TX11Window mToolWindow = 0;
+    qint64 mOpener = 0;
 
     TTestXDisplay mDisplay{true};
     TX11Connection mX;
@@ -319,6 +386,22 @@ TEST_F(ToolOnDesktopTest, TerminationEndsTheToolWhileTheCloseQuestionIsOpen) {
     ASSERT_NO_FATAL_FAILURE(OpenWizardOnSecondPageAndAsk());
     Terminate();
     ExpectEndedWithTheLastRecords(TestMs(cLastUploadWaitMs));
+}
+
+// An opener's verdict may come well after a second, and it comes also when whoever started the tool ignores SIGCHLD,
+// which the tool would otherwise pass on to the kernel's reaping: a late failure shows the error box.
+TEST_F(ToolOnDesktopTest, AScriptTestsOpenerThatFailsLateIsToldAlsoWhenChildSignalsWereIgnored) {
+    ASSERT_NO_FATAL_FAILURE(TestScriptThroughOpener("sleep 1.5\nexit 1\n", true));
+    ASSERT_TRUE(WaitFor([&] { return ErrorBoxShown(); })) << "the failure was not told";
+}
+
+// While the test waits for an opener that runs on with its browser, a termination signal ends the tool as it does
+// elsewhere.
+TEST_F(ToolOnDesktopTest, TerminationEndsTheToolWhileAScriptTestWaitsForItsOpener) {
+    ASSERT_NO_FATAL_FAILURE(TestScriptThroughOpener("exec sleep 15\n", false));
+    Terminate();
+    ExpectEndedWithTheLastRecords(TestMs(cLastUploadWaitMs));
+    ::kill(static_cast<pid_t>(mOpener), SIGKILL);
 }
 
 } // namespace

@@ -242,7 +242,7 @@ TEST_F(LocalSourcesRunTest, AStoredOdbcQueryIsSentAsStoredAndTheScriptsStay) {
     const QJsonObject field{{"FieldLabel", "Telephone"}, {"Identifier", "Telephone"}, {"FieldType", "Phone number"}};
     const QJsonObject script{{"Name", "Search the caller"},
                              {"ScriptType", "OpenWebPage"},
-                             {"WebPage", "https://www.example.com/?q=%Caller number%"}};
+                             {"WebPage", "https://www.example.com/?q=#(Caller number)"}};
     const QJsonObject recognition{{"ReplicatorId", "{R1}"},
                                   {"ApplicationName", "Erp"},
                                   {"Enabled", true},

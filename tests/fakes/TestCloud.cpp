@@ -818,7 +818,7 @@ std::vector<QByteArray> DemoRecognitions(const QString& aThisComputer, const QSt
          QJsonArray{QJsonObject{
              {QStringLiteral("Name"), QStringLiteral("Search the caller on the web")},
              {QStringLiteral("ScriptType"), QStringLiteral("OpenWebPage")},
-             {QStringLiteral("WebPage"), QStringLiteral("https://www.example.com/search?q=%Caller number%")}}}},
+             {QStringLiteral("WebPage"), QStringLiteral("https://www.example.com/search?q=#(Caller number)")}}}},
         {QStringLiteral("CreatorComputerName"), aThisComputer},
         {QStringLiteral("CreatorWindowsUserName"), aThisUser}};
     return {JsonText(workbook),    JsonText(crm),        JsonText(odbc),

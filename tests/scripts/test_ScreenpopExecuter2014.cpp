@@ -20,9 +20,11 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 
 namespace {
@@ -194,24 +196,46 @@ TEST_F(ExecutePopupTest, WebPagesGoToTheOpener) {
     EXPECT_EQ(Opened(), QStringLiteral("https://crm.example/find?q=A%26B%20Ltd&n=%2B31"));
 }
 
-// A call waits on the script, so it waits for the opener's verdict a short time only: an opener that ends with an
-// error has opened nothing; one that ends with 0, or still runs after the wait, has opened the page.
+// The opener's verdict is awaited as long as every hand-over's, and no longer than the opener runs: one that fails
+// after a second and a half has opened nothing, one that ends with 0 has opened the page at once.
 TEST_F(ExecutePopupTest, AWebPageIsOpenedUnlessTheOpenerFails) {
     TScript script = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage);
     script.WebPage = QStringLiteral("https://crm.example/find");
     // Judged within the machine's time, so a slow start under load is no failure.
-    TScreenpopExecuter2014 executer(mCloud.FilesUrl(), cMacroDownloadDeadlineMs, TestMs(cWebPageOpenerWaitMs));
+    TScreenpopExecuter2014 executer(mCloud.FilesUrl(), cMacroDownloadDeadlineMs, TestMs(cOpenerGraceMs));
     {
-        const TScopedOpener failing("exit 1\n");
+        const TScopedOpener failing("sleep 1.5\nexit 1\n");
         EXPECT_EQ(executer.ExecutePopup(script), QStringLiteral("Unable to open the url"));
     }
-    {
-        const TScopedOpener working("exit 0\n");
-        EXPECT_EQ(executer.ExecutePopup(script), QString());
-    }
-    // Still running after the wait: opened, whatever it ends with later.
-    const TScopedOpener running("sleep 2\nexit 1\n");
+    const int longWaitMs = TestMs(120000);
+    TScreenpopExecuter2014 patient(mCloud.FilesUrl(), cMacroDownloadDeadlineMs, longWaitMs);
+    const TScopedOpener working("exit 0\n");
+    QElapsedTimer taken;
+    taken.start();
+    EXPECT_EQ(patient.ExecutePopup(script), QString());
+    EXPECT_LT(taken.elapsed(), longWaitMs) << "the wait outlasted the opener";
+}
+
+// An opener that runs on with the browser it started has opened the page once the wait is over, and the window's
+// timers ran while it waited.
+TEST_F(ExecutePopupTest, AnOpenerThatRunsOnHasOpenedThePageWhenTheWaitEnds) {
+    TScript script = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeOpenWebPage);
+    script.WebPage = QStringLiteral("https://crm.example/find");
+    const QTemporaryDir folder;
+    const QString pidFile = folder.filePath(QStringLiteral("opener.pid"));
+    const TScopedOpener running("echo $$ > '" + QFile::encodeName(pidFile) + "'\nexec sleep 15\n");
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(100);
+    QElapsedTimer taken;
+    taken.start();
     EXPECT_EQ(mExecuter.ExecutePopup(script), QString());
+    EXPECT_LT(taken.elapsed(), 15000) << "the wait lasted as long as the opener";
+    EXPECT_GT(ticks, 0) << "no timer fired during the wait";
+    const qint64 opener = ReadTestFile(pidFile).trimmed().toLongLong();
+    ASSERT_GT(opener, 0);
+    ::kill(static_cast<pid_t>(opener), SIGKILL);
 }
 
 // A page that carries a secret reaches the opener as the path of a forwarding page of this user's, which lives as the
