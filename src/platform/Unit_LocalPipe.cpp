@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -116,7 +117,18 @@ quint32 ReceiveNow(int aSocket, msghdr& aParts, qint64& aCount) {
     }
 }
 
+std::atomic<TMessageMemoryFailure> sMessageMemoryFailure{nullptr};
+
 } // namespace
+
+void SetMessageMemoryFailure(TMessageMemoryFailure aFailure) {
+    sMessageMemoryFailure = aFailure;
+}
+
+void CheckMessageMemory(TMessageMemory aUse, qint64 aBytes) {
+    if (const TMessageMemoryFailure failure = sMessageMemoryFailure)
+        failure(aUse, aBytes);
+}
 
 QByteArray LocalPipeSocketPath(const QString& aPipePath) {
     const QString name =
@@ -214,6 +226,7 @@ TLocalPipeConnection::TReadResult TLocalPipeConnection::Read(QByteArray& aMessag
                         : std::min<qint64>(mLength - body,
                                            std::max<qint64>({body, cFirstReadRoom, aMessage.capacity() - body}));
         if (roomSize > 0) {
+            CheckMessageMemory(TMessageMemory::Read, body + roomSize);
             aMessage.resize(body + roomSize);
             parts[frame.msg_iovlen++] = {aMessage.data() + body, static_cast<size_t>(roomSize)};
         }

@@ -29,6 +29,15 @@ struct TPipePeer {
 // This user, or the account of a registered service: nobody else may talk to us over a pipe.
 bool IsAcceptedPipePeer(const TPipePeer& aPeer);
 
+// Where a server takes memory for a client's message: the room its reads grow into, and its decoded text.
+enum class TMessageMemory { Read, Decode };
+// Memory that runs out, as tests make it: when set, called before a server takes aBytes for a message; it raises
+// std::bad_alloc where that memory is to fail. The program sets none.
+using TMessageMemoryFailure = void (*)(TMessageMemory aUse, qint64 aBytes);
+void SetMessageMemoryFailure(TMessageMemoryFailure aFailure);
+// Raises what the failure set raises, if any.
+void CheckMessageMemory(TMessageMemory aUse, qint64 aBytes);
+
 // One connected end.
 class TLocalPipeConnection {
 public:

@@ -84,6 +84,7 @@ TPipeServerMessage::TPipeServerMessage(int aMessage, const QString& aText, quint
       mParameter(aParameter) {}
 
 QString DecodePipeMessage(const QByteArray& aBytes, QStringConverter::Encoding aEncoding) {
+    CheckMessageMemory(TMessageMemory::Decode, aBytes.size());
     // The units as they came: the system's decoders drop a leading U+FEFF, and take U+FFFE for a sign to swap bytes.
     if (aEncoding == QStringConverter::Utf16LE && QSysInfo::ByteOrder == QSysInfo::LittleEndian)
         return QString(reinterpret_cast<const QChar*>(aBytes.constData()), aBytes.size() / 2);
@@ -113,6 +114,8 @@ void TPipeServerThread::Execute() {
     std::vector<TClient>& clients = mPipeHandle.Clients;
     try {
         while (!Terminated()) {
+            // Clients finished before go, also those of a thread that a failure ended.
+            std::erase_if(clients, [](const TClient& aClient) { return aClient.Connection == nullptr; });
             QDeadlineTimer next(QDeadlineTimer::Forever);
             mWaitFor.clear();
             for (const TClient& client : clients) {
@@ -130,12 +133,9 @@ void TPipeServerThread::Execute() {
                 break;
             if (error != cErrorSuccess)
                 throw EOSError(error);
-            bool served = false;
             for (std::size_t i = 0; i < mReady.size(); ++i)
-                if ((mReady[i] != 0 || clients[i].Deadline.hasExpired()) && ServeClient(clients[i]))
-                    served = true;
-            if (served)
-                std::erase_if(clients, [](const TClient& aClient) { return aClient.Connection == nullptr; });
+                if (mReady[i] != 0 || clients[i].Deadline.hasExpired())
+                    ServeOrDrop(clients[i]);
             if (clientWaiting)
                 AcceptClient();
         }
@@ -164,7 +164,7 @@ void TPipeServerThread::AcceptClient() {
     client.Message = std::move(mPipeHandle.Spare);
     client.Message.resize(0);
     // A short message has mostly come by now.
-    if (!ServeClient(client))
+    if (!ServeOrDrop(client))
         mPipeHandle.Clients.push_back(std::move(client));
 }
 
@@ -174,6 +174,17 @@ bool TPipeServerThread::Admitted(TClient& aClient) {
     Post(cPipeServerLogMessage, QStringLiteral("Incoming connection refused: the account of process %1 is not accepted")
                                     .arg(aClient.Peer.ProcessId));
     return false;
+}
+
+bool TPipeServerThread::ServeOrDrop(TClient& aClient) {
+    try {
+        return ServeClient(aClient);
+    } catch (const std::exception& failure) {
+        Finish(aClient);
+        Post(cPipeServerLogMessage,
+             QStringLiteral("Message dropped: serving it failed. ") + QString::fromLocal8Bit(failure.what()));
+        return true;
+    }
 }
 
 bool TPipeServerThread::ServeClient(TClient& aClient) {
@@ -202,6 +213,12 @@ bool TPipeServerThread::ServeClient(TClient& aClient) {
         aClient.Deadline = QDeadlineTimer(cReadFailedPause);
         return false;
     }
+    // Whatever memory the delivery takes is taken before the answer: a client that has its answer has its message
+    // delivered.
+    std::unique_ptr<TPipeServerMessage> delivery;
+    if (const QString text = DecodePipeMessage(aClient.Message, mEncoding); !text.isEmpty())
+        delivery = std::make_unique<TPipeServerMessage>(cPipeServerDataMessage, text,
+                                                        static_cast<quintptr>(aClient.Peer.ProcessId));
     // The message counts only once its client has the answer: a client that gave up has reported it unsent, and may
     // send it again.
     if (const quint32 answerError = aClient.Connection->WriteAnswer(cAnswer)) {
@@ -209,9 +226,8 @@ bool TPipeServerThread::ServeClient(TClient& aClient) {
              QStringLiteral("Message dropped: its client closed before the answer. ") + ErrorText(answerError));
         return Finish(aClient);
     }
-    const QString text = DecodePipeMessage(aClient.Message, mEncoding);
-    if (!text.isEmpty())
-        Post(cPipeServerDataMessage, text, static_cast<quintptr>(aClient.Peer.ProcessId));
+    if (delivery)
+        QCoreApplication::postEvent(mSyncWindowHandle, delivery.release());
     return Finish(aClient);
 }
 

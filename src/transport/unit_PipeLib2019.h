@@ -103,6 +103,8 @@ private:
     void AcceptClient();
     // Whether the client's account may talk to this pipe; a refusal is logged.
     bool Admitted(TClient& aClient);
+    // As ServeClient; a failure ends this client only: it is dropped unanswered, with a log line.
+    bool ServeOrDrop(TClient& aClient);
     // Reads on in the client's message and serves it once whole; false while it is still coming.
     bool ServeClient(TClient& aClient);
     // Ends the connection, which ends a pause of acceptance; true.

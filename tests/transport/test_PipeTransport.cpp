@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -35,6 +36,7 @@
 #include <future>
 #include <linux/securebits.h>
 #include <linux/sockios.h>
+#include <new>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
@@ -403,6 +405,55 @@ TEST_F(PipeTransport, MessageOfAClientThatClosedBeforeTheAnswerIsNotDelivered) {
     EXPECT_EQ(served.mEvents.mLog.count(
                   "Message dropped: its client closed before the answer. Error 0x000000E8: The pipe is being closed."),
               1);
+}
+
+// ---- Memory that runs out while a client is served ----------------------------------------------------------
+
+// While it lives, the server's memory for one use of a message fails beyond a limit.
+class TScopedMessageMemoryLimit {
+public:
+    TScopedMessageMemoryLimit(TMessageMemory aUse, qint64 aLimit) {
+        sUse = aUse;
+        sLimit = aLimit;
+        SetMessageMemoryFailure([](TMessageMemory aWanted, qint64 aBytes) {
+            if (aWanted == sUse && aBytes > sLimit)
+                throw std::bad_alloc();
+        });
+    }
+    ~TScopedMessageMemoryLimit() { SetMessageMemoryFailure(nullptr); }
+
+private:
+    static inline std::atomic<TMessageMemory> sUse;
+    static inline std::atomic<qint64> sLimit;
+};
+
+// A client whose message the server has no memory for, in a read after the first one or in its decoding, is dropped
+// unanswered with one line; nothing restarts, the next client is served, and every message answered is delivered.
+TEST_F(PipeTransport, ClientWhoseMessageFindsNoMemoryIsDroppedAlone) {
+    for (const TMessageMemory use : {TMessageMemory::Read, TMessageMemory::Decode}) {
+        SCOPED_TRACE(use == TMessageMemory::Read ? "read" : "decode");
+        TServedPipe served;
+        // More than the first room of a read, less than a socket's buffer: the send never waits for the server.
+        constexpr qsizetype cSize = 0x14000;
+        const TScopedMessageMemoryLimit limit(use, cSize - 1);
+        const QByteArray frame = Frame(QByteArray(cSize, 'm'));
+        TRawClient client(served.mPipe);
+        ASSERT_TRUE(client.Connected());
+        // The first read takes the length and waits for the rest.
+        ASSERT_TRUE(client.Send(frame.left(8)));
+        ASSERT_TRUE(client.ReadByServer());
+        client.Send(frame.mid(8)); // may find the client already dropped
+        QByteArray answer;
+        EXPECT_NE(client.ReadAnswer(answer), 0u);
+        EXPECT_TRUE(answer.isEmpty());
+
+        EXPECT_TRUE(TPipeClient::WriteData(served.mPipe, "next"));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !served.mEvents.mData.isEmpty(); }, cWaitMs));
+        // Whatever the dropped client caused came before.
+        EXPECT_EQ(served.mEvents.mData, QStringList{"next"});
+        EXPECT_EQ(served.mEvents.mLog, QStringList{"Message dropped: serving it failed. std::bad_alloc"});
+        EXPECT_TRUE(served.mEvents.mExceptions.isEmpty()) << served.mEvents.mExceptions.join('\n').toStdString();
+    }
 }
 
 // ---- A server short of descriptors -------------------------------------------------------------------------
