@@ -4,6 +4,7 @@
 #include "Unit_BrandingConfig.h"
 #include "Unit_BrowserHandOver.h"
 #include "Unit_DialogService.h"
+#include "Unit_FormSupport.h"
 #include "Unit_HttpsWithCertCheck.h"
 #include "Unit_InstallationSettings.h"
 #include "Unit_InstanceWindow.h"
@@ -130,8 +131,16 @@ void TQuorvaneConfiguration2014::ConfigurationFormRunClient() {
         return;
     }
     WriteClientSignInData(mLoginForm->Username(), mLoginForm->Password());
+    const QString failure = Translated(QStringLiteral("Unable to start the application"));
+    // A file that is no program goes to the opener, whose failure is told as for the other openings.
+    if (!QFileInfo(client).isExecutable()) {
+        OpenOrShowFailure(nullptr, client, failure);
+        return;
+    }
+    // Only a start that failed is told: how a started client ends later is its own affair.
     qint64 processId = 0;
-    ShellOpen(client, QString(), QString(), processId);
+    if (ShellOpen(client, QString(), QString(), processId) < 32)
+        TDialogService::ShowMessage(nullptr, {eDialogError, QString(), failure + u'\n' + client, QMessageBox::Ok});
 }
 
 void TQuorvaneConfiguration2014::ConfigurationFormInstallClient() {

@@ -413,6 +413,5 @@ void TWizardStepScriptKeystrokesFrame::SaveScript() {
     file.write(ScriptRecordToJson(ScriptRecord()).toUtf8() + '\n');
     if (!file.commit())
         return;
-    qint64 processId = 0;
-    ShellOpen(path, QString(), folder, processId);
+    OpenOrShowFailure(this, path, FireTranslateEvent(QStringLiteral("Unable to open the file")));
 }

@@ -1,3 +1,4 @@
+#include "../ScopedSettingsFile.h"
 #include "ControllerTestFixture.h"
 
 #include "Unit_InstallationSettings.h"
@@ -8,6 +9,8 @@
 #include <QAction>
 #include <QJsonArray>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 namespace {
 
@@ -231,6 +234,53 @@ TEST_F(HandOverTest, TheClientIsInstalledOrRunWithTheSignInHandedOver) {
     SetInstalled(InstallationSettings().ClientInstallerId, QStringLiteral("7.1"), mFolder.filePath("Gone"));
     events.OnRunClient(nullptr);
     EXPECT_EQ(mMessages, QStringList{QString::number(eDialogError) + QStringLiteral(" Unable to find Client file")});
+}
+
+// "Open client" tells a client that cannot be started, naming it, and a file that the opener fails on; a client that
+// starts is not judged by how it ends.
+TEST_F(HandOverTest, AClientThatCannotBeStartedIsToldInAnErrorBox) {
+    StartSignedIn();
+    const QString started = mFolder.filePath(QStringLiteral("started"));
+    const struct {
+        const char* mName;
+        QByteArray mContent;
+        bool mExecutable;
+        bool mTold;
+    } cases[] = {
+        {"its interpreter is missing", "#!/nonexistent/sh\n", true, true},
+        {"it starts and ends with 3", "#!/bin/sh\necho $$ > '" + QFile::encodeName(started) + "'\nexit 3\n", true,
+         false},
+        {"no program, the opener fails", "data\n", false, true},
+    };
+    // The opener fails whatever it is given: only a file that is no program may reach it.
+    const TScopedOpener failing("exit 1\n");
+    for (const auto& clientCase : cases) {
+        SCOPED_TRACE(clientCase.mName);
+        mMessages.clear();
+        QFile::remove(started);
+        const QString client = mFolder.filePath(QStringLiteral("Client"));
+        QFile::remove(client);
+        WriteTestFile(client, clientCase.mContent);
+        QFile::setPermissions(client, clientCase.mExecutable ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner);
+        SetInstalled(InstallationSettings().ClientInstallerId, QStringLiteral("7.1"), client);
+        mForm->Events.OnRunClient(nullptr);
+        if (clientCase.mTold) {
+            EXPECT_TRUE(WaitFor([this] { return !mMessages.isEmpty(); }));
+            EXPECT_EQ(mMessages, QStringList{QString::number(eDialogError) +
+                                             QStringLiteral(" Unable to start the application\n") + client});
+            continue;
+        }
+        // Until the client has ended and been reaped, and a little after, a verdict on its end would have come.
+        qint64 processId = 0;
+        EXPECT_TRUE(WaitFor([&] {
+            QFile pid(started);
+            processId = pid.open(QIODevice::ReadOnly) ? pid.readAll().trimmed().toLongLong() : 0;
+            return processId > 0;
+        }));
+        EXPECT_TRUE(WaitFor([&] { return processId > 0 && ::kill(static_cast<pid_t>(processId), 0) != 0; }));
+        ProcessEventsFor(300);
+        EXPECT_TRUE(mMessages.isEmpty()) << mMessages.join(u'|').toStdString();
+    }
 }
 
 TEST_F(HandOverTest, TheOutlookExporterRunsWhileARecognitionOfThisComputerNeedsIt) {

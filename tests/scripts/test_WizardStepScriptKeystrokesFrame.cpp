@@ -1,4 +1,6 @@
 #include "../EventLoopTestSupport.h"
+#include "../ScopedErrorBoxRecorder.h"
+#include "../ScopedSettingsFile.h"
 #include "../StandInTestInstallation.h"
 #include "../TestApplication.h"
 #include "../TestTime.h"
@@ -285,6 +287,22 @@ TEST_F(KeystrokesFrameTest, SaveScriptWritesTheRecordAndOpensTheFile) {
     EXPECT_TRUE(SameKeystrokes(ScriptRecordFromJson(text.trimmed()).KeyStrokes, {{0, 65, ""}}));
     // The opener is started and records what it was given (its record may exist a moment before it is written).
     EXPECT_EQ(WaitForOpenedAddress(), folder + "/" + files.front());
+}
+
+// An opener that fails is told in an error box that names the saved file; the page goes on.
+TEST_F(KeystrokesFrameTest, ASavedScriptThatCannotBeOpenedIsToldInAnErrorBox) {
+    TScopedErrorBoxRecorder boxes;
+    const TScopedOpener failing("exit 1\n");
+    Make({}, {"tool", "/savescript"});
+    SetKeystrokes({{0, 65, ""}});
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Quorvane/SavedScripts";
+    QDir(folder).removeRecursively();
+    QTest::mouseClick(LinkLabel(mPage->findChild<TKeyPressPanel*>("Label_SaveScript")), Qt::LeftButton);
+    const QStringList files = QDir(folder).entryList({"Script*.txt"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !boxes.Shown().isEmpty(); }, 10000));
+    EXPECT_EQ(boxes.Shown(), QStringList{"~Unable to open the file\n" + folder + "/" + files.front()});
 }
 
 } // namespace
