@@ -29,8 +29,10 @@
 #include <QTemporaryFile>
 #include <QThread>
 
+#include <chrono>
 #include <cmath>
 #include <exception>
+#include <future>
 #include <vector>
 
 namespace {
@@ -50,6 +52,9 @@ const QString cIllegalType = QStringLiteral("Illegal script type");
 const QString cKeysNotTyped = QStringLiteral("Unable to type the keystrokes");
 // The longest pause a keystroke may ask for.
 constexpr int cLongestPauseMs = 10000;
+// How often a download is looked at, and how much longer than its deadline it is waited for at most.
+constexpr int cDownloadPollMs = 20;
+constexpr int cDownloadWaitSlackMs = 5000;
 // How long a started program is given to show a window, and how often it is looked for.
 constexpr int cProgramWindowWaitMs = 10000;
 constexpr int cProgramWindowPollMs = 20;
@@ -380,7 +385,7 @@ QString TScreenpopExecuter2014::ExecuteMacro(const TQuorvane2014CommunicationRep
     QString error;
     const QByteArray image = GetMacroFile(aScript.CSDFileName, error);
     if (image.isEmpty())
-        return error;
+        return ApplicationEnding() ? QString() : error;
     QString loadError;
     std::unique_ptr<TLoadedLibrary> library = TLoadedLibrary::LoadFromImage(image, loadError);
     if (!library)
@@ -483,12 +488,23 @@ bool TScreenpopExecuter2014::DownloadMacroFile(const QString& aFileName, const Q
         options.ConnectTimeoutMs = 10000;
         options.ReadTimeoutMs = 30000;
         // A large library over a slow line takes its time; a stalled transfer ends, and a trickling one by the
-        // deadline, since the test holds the window meanwhile.
+        // deadline, since the script test waits for it.
         options.MinBytesPerSecond = 1024;
         options.DeadlineMs = static_cast<int>(remainingMs);
         TCurlHttpsClient client(options);
-        const TCurlHttpsClient::TResult result = client.Get(mMacroBaseWebUrl + PercentEncoded(aFileName),
-                                                            {{"Cache-Control", "no-cache"}, {"Pragma", "no-cache"}});
+        // Fetched off the window's thread, which keeps painting meanwhile; the tool's end aborts the download.
+        std::future<TCurlHttpsClient::TResult> fetched = std::async(std::launch::async, [this, &client, &aFileName] {
+            return client.Get(mMacroBaseWebUrl + PercentEncoded(aFileName),
+                              {{"Cache-Control", "no-cache"}, {"Pragma", "no-cache"}});
+        });
+        const auto done = [&fetched] { return fetched.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+        // The client keeps the deadline; the wait's own limit only guards against one that does not.
+        if (WaitResponsively(static_cast<int>(remainingMs) + cDownloadWaitSlackMs, done, cDownloadPollMs) !=
+            eWaitConditionMet)
+            client.Abort();
+        const TCurlHttpsClient::TResult result = fetched.get();
+        if (ApplicationEnding())
+            return false;
         if (result.Succeeded()) {
             QSaveFile file(aTemporaryPath);
             return file.open(QIODevice::WriteOnly) && file.write(result.Body) == result.Body.size() && file.commit();

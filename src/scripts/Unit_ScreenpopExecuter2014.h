@@ -34,8 +34,9 @@ using TScreenpopExecuter2014LogEvent = std::function<void(QObject* aSender, cons
 
 // Runs one script on this computer as the client would for a call, for the "Test script" button: fills its
 // placeholders, then calls a signed macro library, finds or starts an application or opens a web page, and types
-// the script's keys into what it brought to the front. Synchronous, on the main thread; while it waits for a program
-// or an opener, and in the pauses between keys, the windows keep painting but take no user input (WaitResponsively).
+// the script's keys into what it brought to the front. Synchronous, on the main thread; while it waits for a macro
+// download, a program or an opener, and in the pauses between keys, the windows keep painting but take no user input
+// (WaitResponsively).
 class TScreenpopExecuter2014 {
 public:
     // aMacroBaseWebUrl: where missing macro libraries are downloaded from, ending in "files/"; a download ends
@@ -103,7 +104,8 @@ private:
     QString ExecuteMacro(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript);
     // The checked bytes of the macro library aFileName, downloaded when missing; empty with aError set otherwise.
     QByteArray GetMacroFile(const QString& aFileName, QString& aError);
-    // One file from the storage into aTemporaryPath, done by aDeadline; a download cut off by it is logged.
+    // One file from the storage into aTemporaryPath, done by aDeadline; a download cut off by it is logged, one that
+    // the application's end cuts short is aborted.
     bool DownloadMacroFile(const QString& aFileName, const QString& aTemporaryPath, const QDeadlineTimer& aDeadline);
     QString FindApplication(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript);
     QString OpenApplication(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript);

@@ -10,6 +10,7 @@
 #include "Unit_BrowserHandOver.h"
 #include "Unit_DialogService.h"
 #include "Unit_Quorvane2014CommunicationJson.h"
+#include "Unit_ResponsiveWait.h"
 #include "Unit_Shell.h"
 
 #include <QDir>
@@ -513,6 +514,37 @@ TEST_F(MacroTest, ADownloadPastItsDeadlineFailsAndIsLogged) {
     EXPECT_LT(taken.elapsed(), TestMs(15000));
     EXPECT_EQ(log, QStringList{"slow.csd: no complete download within 2 s"});
     EXPECT_TRUE(MacroFiles().isEmpty()) << MacroFiles().join(u' ').toStdString();
+}
+
+// A download keeps the window's thread turning, and the application's end aborts it at once: the test stops there
+// without a text, and nothing is left.
+TEST_F(MacroTest, ADownloadLetsTheWindowsRunAndEndsWithTheApplication) {
+    TTestCloudReply trickle;
+    trickle.Body = QByteArray(4 << 20, 'x');
+    trickle.TrickleMs = 50;
+    trickle.TrickleBytes = 1024; // the whole body in more than three minutes
+    mCloud.AddReply(trickle);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] {
+        if (++ticks == 5)
+            QCoreApplication::exit(0);
+    });
+    ticker.start(100);
+    TScript script = ScriptOfKind(eQuorvane2014CommunicationReplicatorScriptTypeCSD);
+    script.CSDFileName = QStringLiteral("slow.csd");
+    QElapsedTimer taken;
+    taken.start();
+    EXPECT_EQ(mExecuter.ExecutePopup(script), QString());
+    EXPECT_TRUE(ApplicationEnding());
+    EXPECT_LT(taken.elapsed(), cMacroDownloadDeadlineMs) << "the download ran to its deadline";
+    EXPECT_GE(ticks, 5);
+    EXPECT_TRUE(mLog.isEmpty());
+    EXPECT_TRUE(MacroFiles().isEmpty()) << MacroFiles().join(u' ').toStdString();
+    // The application's own loop clears the end for the tests after this one.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    EXPECT_EQ(WaitResponsively(0), eWaitTimedOut);
 }
 
 // How many mappings of libraries loaded from checked images this process has now (others may stay loaded).
