@@ -8,6 +8,14 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
+#include <QTimer>
+
+// After a test told the application to end (QCoreApplication::exit), which every later loop would obey at once: the
+// application's own loop clears that as it returns, so the tests after it run as usual.
+inline void ClearApplicationEnd() {
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
 
 // Runs the calling thread's message loop until aDone or aDeadline has passed; false at the deadline.
 template <typename TDone> bool ProcessEventsUntil(TDone aDone, const QDeadlineTimer& aDeadline) {

@@ -140,7 +140,7 @@ void TQuorvaneConfiguration2014::ConfigurationFormRunClient() {
     // Only a start that failed is told: how a started client ends later is its own affair.
     qint64 processId = 0;
     if (ShellOpen(client, QString(), QString(), processId) < 32)
-        TDialogService::ShowMessage(nullptr, {eDialogError, QString(), failure + u'\n' + client, QMessageBox::Ok});
+        ShowOpenFailure(nullptr, client, failure);
 }
 
 void TQuorvaneConfiguration2014::ConfigurationFormInstallClient() {

@@ -184,6 +184,14 @@ std::vector<TApplicationWindowRecord> ApplicationWindows(TX11Connection& aConnec
     return records;
 }
 
+// The process's frontmost visible top-level window; 0 when it shows none.
+TX11Window FrontmostWindowOf(TX11Connection& aConnection, qint64 aProcessId) {
+    for (const TApplicationWindowRecord& window : ApplicationWindows(aConnection, true))
+        if (window.ProcessId == aProcessId)
+            return window.Window;
+    return 0;
+}
+
 bool ProcessEnded(qint64 aProcessId) {
     return ::kill(static_cast<pid_t>(aProcessId), 0) != 0 && errno == ESRCH;
 }
@@ -268,12 +276,7 @@ bool ProcessShowsWindowOrEnded(qint64 aProcessId) {
     if (aProcessId <= 0 || ProcessEnded(aProcessId))
         return true;
     TX11Connection connection;
-    if (!connection.IsOpen())
-        return true;
-    const std::vector<TApplicationWindowRecord> windows = ApplicationWindows(connection, true);
-    return std::any_of(windows.begin(), windows.end(), [aProcessId](const TApplicationWindowRecord& aWindow) {
-        return aWindow.ProcessId == aProcessId;
-    });
+    return !connection.IsOpen() || FrontmostWindowOf(connection, aProcessId) != 0;
 }
 
 void ActivateProcessWindow(qint64 aProcessId) {
@@ -282,13 +285,7 @@ void ActivateProcessWindow(qint64 aProcessId) {
     TX11Connection connection;
     if (!connection.IsOpen())
         return;
-    TX11Window first = 0;
-    for (const TApplicationWindowRecord& window : ApplicationWindows(connection, true)) {
-        if (window.ProcessId == aProcessId) {
-            first = window.Window;
-            break;
-        }
-    }
+    const TX11Window first = FrontmostWindowOf(connection, aProcessId);
     if (first == 0)
         return;
     QStringList windows;

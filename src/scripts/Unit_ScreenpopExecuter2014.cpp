@@ -29,7 +29,6 @@
 #include <QTemporaryFile>
 #include <QThread>
 
-#include <chrono>
 #include <cmath>
 #include <exception>
 #include <future>
@@ -252,11 +251,9 @@ bool SendKeystrokes(const TQuorvane2014CommunicationReplicatorScriptKeystrokeRec
     return Pause(10) && typed;
 }
 
-// The result of a script whose window is in front: empty when its keys were typed, or when the application's end
-// cut the typing short.
+// The result of a script whose window is in front: empty when its keys were typed.
 QString KeystrokesResult(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript) {
-    return SendKeystrokes(aScript.KeyStrokes, aScript.ApplicationExePath) || ApplicationEnding() ? QString()
-                                                                                                 : cKeysNotTyped;
+    return SendKeystrokes(aScript.KeyStrokes, aScript.ApplicationExePath) ? QString() : cKeysNotTyped;
 }
 
 template <typename TFunction> TFunction Export(const TLoadedLibrary& aLibrary, const char* aName) {
@@ -373,7 +370,8 @@ QString TScreenpopExecuter2014::ExecutePopup(const TQuorvane2014CommunicationRep
         result = cIllegalType;
     }
     mFilled = {};
-    return result;
+    // A run that the application's end cut short did nothing more, and whatever it failed at is no failure.
+    return ApplicationEnding() ? QString() : result;
 }
 
 QString TScreenpopExecuter2014::ExecuteMacro(const TQuorvane2014CommunicationReplicatorScriptRecord& aScript) {
@@ -385,7 +383,7 @@ QString TScreenpopExecuter2014::ExecuteMacro(const TQuorvane2014CommunicationRep
     QString error;
     const QByteArray image = GetMacroFile(aScript.CSDFileName, error);
     if (image.isEmpty())
-        return ApplicationEnding() ? QString() : error;
+        return error;
     QString loadError;
     std::unique_ptr<TLoadedLibrary> library = TLoadedLibrary::LoadFromImage(image, loadError);
     if (!library)
@@ -497,14 +495,11 @@ bool TScreenpopExecuter2014::DownloadMacroFile(const QString& aFileName, const Q
             return client.Get(mMacroBaseWebUrl + PercentEncoded(aFileName),
                               {{"Cache-Control", "no-cache"}, {"Pragma", "no-cache"}});
         });
-        const auto done = [&fetched] { return fetched.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
         // The client keeps the deadline; the wait's own limit only guards against one that does not.
-        if (WaitResponsively(static_cast<int>(remainingMs) + cDownloadWaitSlackMs, done, cDownloadPollMs) !=
+        if (WaitResponsively(static_cast<int>(remainingMs) + cDownloadWaitSlackMs, fetched, cDownloadPollMs) !=
             eWaitConditionMet)
             client.Abort();
         const TCurlHttpsClient::TResult result = fetched.get();
-        if (ApplicationEnding())
-            return false;
         if (result.Succeeded()) {
             QSaveFile file(aTemporaryPath);
             return file.open(QIODevice::WriteOnly) && file.write(result.Body) == result.Body.size() && file.commit();
@@ -569,7 +564,7 @@ QString TScreenpopExecuter2014::OpenWebPage(const TQuorvane2014CommunicationRepl
     // An opener that finds no browser ends with an error, one that hands the page over ends with 0 or runs on with
     // the browser it started; the windows keep painting while the verdict is awaited.
     if (target.isEmpty() || ShellOpenAndWaitForOpener(target, mOpenerWaitMs, processId) < 32)
-        return ApplicationEnding() ? QString() : cCannotOpenUrl;
+        return cCannotOpenUrl;
     if (!Pause(50))
         return QString();
     // The browser brings its own window forward: one that the opener shows is looked for once, never waited for.

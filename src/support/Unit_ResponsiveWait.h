@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <future>
 
 // How a wait on the window's thread ended.
 enum TWaitOutcome { eWaitConditionMet, eWaitTimedOut, eWaitApplicationEnding };
@@ -12,6 +14,13 @@ enum TWaitOutcome { eWaitConditionMet, eWaitTimedOut, eWaitApplicationEnding };
 // so does every later one: whatever waited does nothing more then. Without an application object, or on another
 // thread, it only polls.
 TWaitOutcome WaitResponsively(int aTimeoutMs, const std::function<bool()>& aDone = {}, int aPollMs = 10);
+
+// The same until aFuture is ready: a result that another thread makes.
+template <class T> TWaitOutcome WaitResponsively(int aTimeoutMs, const std::future<T>& aFuture, int aPollMs = 10) {
+    return WaitResponsively(
+        aTimeoutMs, [&aFuture] { return aFuture.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        aPollMs);
+}
 
 // Whether the last wait on the windows' thread ended because the application is ending.
 bool ApplicationEnding();

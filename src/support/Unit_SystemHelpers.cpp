@@ -11,7 +11,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -147,8 +146,7 @@ int ShellOpenAndWaitForOpener(const QString& aFile, int aTimeout, qint64& aProce
                                  [exitCode](int aExitCode) { exitCode->set_value(aExitCode); });
     if (result < 32)
         return result;
-    const auto verdict = [&ended] { return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
-    if (WaitResponsively(aTimeout, verdict, cVerdictPollMs) == eWaitConditionMet && ended.get() != 0)
+    if (WaitResponsively(aTimeout, ended, cVerdictPollMs) == eWaitConditionMet && ended.get() != 0)
         return cShellErrorNoAssociation;
     aProcessId = processId;
     return result;

@@ -42,11 +42,13 @@ QString TranslateText(const TStringToStringEvent& aEvent, QObject* aSender, cons
     return aEvent ? aEvent(aSender, aText) : aText;
 }
 
+void ShowOpenFailure(QWidget* aOwner, const QString& aFile, const QString& aFailure) {
+    const QString text = aFile.isEmpty() ? aFailure : aFailure + u'\n' + aFile;
+    TDialogService::ShowMessage(aOwner, {eDialogError, QString(), text, QMessageBox::Ok});
+}
+
 void OpenOrShowFailure(QWidget* aOwner, const QString& aFile, const QString& aFailure) {
-    OpenReportingFailure(aFile, aOwner, [aOwner, aFile, aFailure] {
-        const QString text = aFile.isEmpty() ? aFailure : aFailure + u'\n' + aFile;
-        TDialogService::ShowMessage(aOwner, {eDialogError, QString(), text, QMessageBox::Ok});
-    });
+    OpenReportingFailure(aFile, aOwner, [aOwner, aFile, aFailure] { ShowOpenFailure(aOwner, aFile, aFailure); });
 }
 
 QFont PixelFont(const QString& aFamily, int aPixelSize, bool aBold) {

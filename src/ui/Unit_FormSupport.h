@@ -29,6 +29,9 @@ quint32 SystemTickCount();
 // aText through a form's OnTranslate, unchanged when the event is not assigned.
 QString TranslateText(const TStringToStringEvent& aEvent, QObject* aSender, const QString& aText);
 
+// The error box over aOwner that says aFile could not be opened: aFailure, then aFile when there is one.
+void ShowOpenFailure(QWidget* aOwner, const QString& aFile, const QString& aFailure);
+
 // Opens aFile (a document, address or program) with the shell without waiting for it; when it cannot be opened (the
 // opener or program is missing, or it ends with an error soon after), or aFile is empty, an error box over aOwner
 // shows aFailure and aFile, unless aOwner is gone by then.

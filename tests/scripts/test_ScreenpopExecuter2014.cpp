@@ -541,9 +541,7 @@ TEST_F(MacroTest, ADownloadLetsTheWindowsRunAndEndsWithTheApplication) {
     EXPECT_GE(ticks, 5);
     EXPECT_TRUE(mLog.isEmpty());
     EXPECT_TRUE(MacroFiles().isEmpty()) << MacroFiles().join(u' ').toStdString();
-    // The application's own loop clears the end for the tests after this one.
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
+    ClearApplicationEnd();
     EXPECT_EQ(WaitResponsively(0), eWaitTimedOut);
 }
 

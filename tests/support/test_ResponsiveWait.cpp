@@ -1,3 +1,4 @@
+#include "../EventLoopTestSupport.h"
 #include "../TestApplication.h"
 #include "../TestTime.h"
 
@@ -39,9 +40,8 @@ TEST_F(ResponsiveWaitTest, TheApplicationsEndEndsThisWaitAndEveryLaterOne) {
     EXPECT_EQ(WaitResponsively(TestMs(60000), [] { return true; }), eWaitApplicationEnding);
     EXPECT_TRUE(ApplicationEnding());
 
-    // The application's own loop clears the end when it returns; the next wait is an ordinary one again.
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
+    // Once the application's own loop has cleared the end, the next wait is an ordinary one again.
+    ClearApplicationEnd();
     EXPECT_EQ(WaitResponsively(TestMs(60000), [] { return true; }), eWaitConditionMet);
     EXPECT_FALSE(ApplicationEnding());
 }
